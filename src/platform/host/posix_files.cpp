@@ -1,0 +1,125 @@
+#include "platform/host/posix_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::host {
+
+std::uint16_t dos_code_from_errno(int error) {
+    switch (error) {
+        case ENOENT: return dos_code::file_not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return dos_code::path_not_found;
+        case EMFILE:
+        case ENFILE: return dos_code::no_handle_left;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+        case ENXIO:
+        case EWOULDBLOCK: return dos_code::access_denied;
+        case EBADF: return dos_code::invalid_handle;
+        case ENOMEM: return dos_code::out_of_memory;
+        case EINVAL: return dos_code::invalid_access_code;
+        case EIO: return dos_code::read_fault;
+        default: return dos_code::unmapped;
+    }
+}
+
+namespace {
+
+dos_answer failed(std::uint16_t code) { return {true, code}; }
+
+// DOS tells a missing file (2) from a missing directory on the way to it (3); POSIX says ENOENT to both.
+std::uint16_t not_found_code(const char* name_z) {
+    const char* slash = std::strrchr(name_z, '/');
+    if (slash == nullptr || slash == name_z) return dos_code::file_not_found;
+    const std::string directory(name_z, static_cast<std::size_t>(slash - name_z));
+    struct stat st {};
+    return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dos_code::file_not_found
+                                                                     : dos_code::path_not_found;
+}
+
+std::uint16_t open_error(const char* name_z, int error) {
+    return error == ENOENT ? not_found_code(name_z) : dos_code_from_errno(error);
+}
+
+bool read_only_in_dos_sense(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+}  // namespace
+
+posix_files::~posix_files() {
+    for (int& fd : fds_)
+        if (fd >= 0) ::close(fd);
+}
+
+int* posix_files::slot(std::uint16_t handle) {
+    if (handle < first_handle || handle >= first_handle + max_open) return nullptr;
+    int& fd = fds_[handle - first_handle];
+    return fd >= 0 ? &fd : nullptr;
+}
+
+dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
+    // Only the access code has a meaning here: sharing, no-inherit and the reserved bit are accepted.
+    const int access = mode & 7;
+    int flags;
+    switch (access) {
+        case 0: flags = O_RDONLY; break;
+        case 1: flags = O_WRONLY; break;
+        case 2: flags = O_RDWR; break;
+        default: return failed(dos_code::invalid_access_code);
+    }
+    int free_slot = -1;
+    for (int i = 0; i < max_open && free_slot < 0; ++i)
+        if (fds_[static_cast<std::size_t>(i)] < 0) free_slot = i;
+    if (free_slot < 0) return failed(dos_code::no_handle_left);
+
+    // A directory, FIFO, socket or device under the name is refused before it is opened, so that
+    // opening never blocks or has a device's side effects; fstat below closes the race.
+    struct stat st {};
+    if (::stat(name_z, &st) != 0) return failed(open_error(name_z, errno));
+    if (!S_ISREG(st.st_mode)) return failed(dos_code::access_denied);
+    if (access != 0 && read_only_in_dos_sense(st)) return failed(dos_code::access_denied);
+
+    const int fd = ::open(name_z, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(open_error(name_z, errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (access != 0 && read_only_in_dos_sense(st))) {
+        ::close(fd);
+        return failed(dos_code::access_denied);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fds_[static_cast<std::size_t>(free_slot)] = fd;
+    return {false, static_cast<std::uint16_t>(first_handle + free_slot)};
+}
+
+dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* buffer) {
+    int* fd = slot(handle);
+    if (fd == nullptr) return failed(dos_code::invalid_handle);
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::uint16_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(*fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? dos_answer{false, done} : failed(dos_code_from_errno(errno));
+        if (n == 0) break;
+        done = static_cast<std::uint16_t>(done + n);
+    }
+    return {false, done};
+}
+
+dos_answer posix_files::close(std::uint16_t handle) {
+    int* fd = slot(handle);
+    if (fd == nullptr) return failed(dos_code::invalid_handle);
+    const int result = ::close(*fd);
+    *fd = -1;
+    if (result != 0 && errno != EINTR) return failed(dos_code_from_errno(errno));
+    return {false, 0};
+}
+
+}  // namespace platform::host

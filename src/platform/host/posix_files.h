@@ -1,0 +1,47 @@
+// DOS file handles over POSIX files, shared by both back-ends: open, read and close as DOS functions
+// 3Dh, 3Fh and 3Eh give them, with DOS error codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace platform::host {
+
+// DOS error codes the mapping gives.
+namespace dos_code {
+inline constexpr std::uint16_t file_not_found = 2;
+inline constexpr std::uint16_t path_not_found = 3;
+inline constexpr std::uint16_t no_handle_left = 4;
+inline constexpr std::uint16_t access_denied = 5;
+inline constexpr std::uint16_t invalid_handle = 6;
+inline constexpr std::uint16_t out_of_memory = 8;
+inline constexpr std::uint16_t invalid_access_code = 12;
+inline constexpr std::uint16_t read_fault = 30;
+// Stands for every host error DOS has no code for.
+inline constexpr std::uint16_t unmapped = 0xFF;
+}  // namespace dos_code
+
+std::uint16_t dos_code_from_errno(int error);
+
+class posix_files {
+public:
+    posix_files() = default;
+    ~posix_files();
+    posix_files(const posix_files&) = delete;
+    posix_files& operator=(const posix_files&) = delete;
+
+    dos_answer open(std::uint8_t mode, const char* name_z);
+    dos_answer read(std::uint16_t handle, std::uint16_t count, void* buffer);
+    dos_answer close(std::uint16_t handle);
+
+private:
+    // DOS hands out 5 and up: 0..4 are the standard devices, which the viewer never opens by name.
+    static constexpr std::uint16_t first_handle = 5;
+    static constexpr int max_open = 15;
+    int* slot(std::uint16_t handle);
+    std::array<int, max_open> fds_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace platform::host

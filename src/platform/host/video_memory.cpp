@@ -1,0 +1,103 @@
+#include "platform/host/video_memory.h"
+
+#include <algorithm>
+
+namespace platform::host {
+
+std::uint16_t video_memory::bios_segment() const {
+    if (mode_ == 7) return mono_segment;
+    if (mode_ == 10) return graphics_segment;
+    return colour_segment;
+}
+
+video_memory::segment_memory* video_memory::find(std::uint16_t segment) {
+    return const_cast<segment_memory*>(static_cast<const video_memory*>(this)->find(segment));
+}
+
+const video_memory::segment_memory* video_memory::find(std::uint16_t segment) const {
+    switch (segment) {
+        case colour_segment: return &colour_;
+        case mono_segment: return &mono_;
+        case graphics_segment: return &graphics_;
+        default: return nullptr;
+    }
+}
+
+void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
+    memory.words[word_index] = word;
+    if (word_index < cells) {
+        memory.page0[word_index] = word;
+        memory.written[word_index] = 1;
+    }
+    ++generation_;
+}
+
+void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
+    segment_memory* memory = find(segment);
+    // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
+    if (memory == nullptr || (offset & 1) != 0 || offset >= segment_bytes) return;
+    store(*memory, static_cast<std::uint16_t>(offset / 2), word);
+}
+
+std::uint16_t video_memory::peek16(std::uint16_t segment, std::uint16_t offset) const {
+    const segment_memory* memory = find(segment);
+    if (memory == nullptr || (offset & 1) != 0 || offset >= segment_bytes) return 0;
+    return memory->words[offset / 2];
+}
+
+void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                             std::uint8_t bottom, std::uint8_t right) {
+    segment_memory& memory = *find(bios_segment());
+    const int r = std::min<int>(right, columns - 1);
+    const int b = std::min<int>(bottom, rows - 1);
+    if (top > b || left > r) return;
+    const int height = b - top + 1;
+    const int shift = (lines == 0 || lines >= height) ? height : lines;
+    const std::uint16_t blank = static_cast<std::uint16_t>(attribute << 8 | 0x20);
+    for (int row = top; row <= b; ++row) {
+        const int from = row + shift;
+        for (int column = left; column <= r; ++column) {
+            const std::uint16_t word =
+                from <= b ? memory.words[static_cast<std::size_t>(from * columns + column)] : blank;
+            store(memory, static_cast<std::uint16_t>(row * columns + column), word);
+        }
+    }
+}
+
+void video_memory::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
+    cursors_[page & (pages - 1)] = {row, column};
+}
+
+void video_memory::write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
+                                   std::uint16_t count) {
+    segment_memory& memory = *find(bios_segment());
+    const cursor_position at = cursor(page);
+    const int page_words = 0x1000 / 2;
+    const int base = (page & (pages - 1)) * page_words;
+    const int first = at.row * columns + at.column;
+    const std::uint16_t word = static_cast<std::uint16_t>(attribute << 8 | character);
+    // The BIOS writes on from the cursor through memory; it stops at the end of the page.
+    for (int i = 0; i < count && first + i < page_words; ++i)
+        store(memory, static_cast<std::uint16_t>(base + first + i), word);
+}
+
+const std::array<std::uint16_t, video_memory::cells>& video_memory::screen(std::uint16_t segment) const {
+    const segment_memory* memory = find(segment);
+    return memory != nullptr ? memory->page0 : colour_.page0;
+}
+
+const std::array<std::uint8_t, video_memory::cells>& video_memory::written(std::uint16_t segment) const {
+    const segment_memory* memory = find(segment);
+    return memory != nullptr ? memory->written : colour_.written;
+}
+
+void video_memory::preset(std::uint16_t segment, std::uint16_t word) {
+    segment_memory* memory = find(segment);
+    if (memory == nullptr) return;
+    for (int i = 0; i < cells; ++i) {
+        memory->words[static_cast<std::size_t>(i)] = word;
+        memory->page0[static_cast<std::size_t>(i)] = word;
+    }
+}
+
+}  // namespace platform::host

@@ -1,0 +1,69 @@
+// The PC's text video memory and the BIOS video services that work on it, shared by both back-ends:
+// B800h (colour text), B000h (monochrome text) and A000h, with the BIOS cursor of each page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform::host {
+
+inline constexpr std::uint16_t colour_segment = 0xB800;
+inline constexpr std::uint16_t mono_segment = 0xB000;
+inline constexpr std::uint16_t graphics_segment = 0xA000;
+
+class video_memory {
+public:
+    static constexpr int columns = 80;
+    static constexpr int rows = 25;
+    static constexpr int cells = columns * rows;
+    static constexpr std::uint16_t segment_bytes = 0x8000;  // 8 display pages of 4 KiB
+    static constexpr int pages = 8;
+
+    explicit video_memory(std::uint8_t mode = 3) : mode_(mode) {}
+
+    std::uint8_t mode() const { return mode_; }
+    void set_mode(std::uint8_t mode) { mode_ = mode; }
+    // The segment the BIOS text services write to in the current mode.
+    std::uint16_t bios_segment() const;
+
+    void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
+    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) const;
+
+    // BIOS video service 06h with AL = lines (0 blanks the whole window); edges inclusive.
+    void scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                   std::uint8_t right);
+    void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);
+    // BIOS video service 09h: count copies from the page's cursor onwards; the cursor stays.
+    void write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute, std::uint16_t count);
+
+    struct cursor_position {
+        std::uint8_t row = 0;
+        std::uint8_t column = 0;
+    };
+    cursor_position cursor(std::uint8_t page = 0) const { return cursors_[page & (pages - 1)]; }
+
+    // Page 0 of a segment as 2,000 cell words, and which of them anyone has stored to.
+    const std::array<std::uint16_t, cells>& screen(std::uint16_t segment) const;
+    const std::array<std::uint8_t, cells>& written(std::uint16_t segment) const;
+    // Fills page 0 of a segment without marking anything written (what the screen held before).
+    void preset(std::uint16_t segment, std::uint16_t word);
+    // Counts every store, so a back-end can tell cheaply whether anything changed.
+    std::uint32_t generation() const { return generation_; }
+
+private:
+    struct segment_memory {
+        std::array<std::uint16_t, segment_bytes / 2> words{};
+        std::array<std::uint16_t, cells> page0{};
+        std::array<std::uint8_t, cells> written{};
+    };
+    segment_memory* find(std::uint16_t segment);
+    const segment_memory* find(std::uint16_t segment) const;
+    void store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
+
+    std::uint8_t mode_;
+    std::array<cursor_position, pages> cursors_{};
+    segment_memory colour_{}, mono_{}, graphics_{};
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace platform::host
