@@ -40,7 +40,9 @@ public:
     // Appends to out the bytes that bring the terminal to `cells` (character | attribute << 8, row by
     // row), for the cells whose `written` flag is set, with the pointer drawn over them. Cells never
     // written are never sent, so they keep what the terminal showed before. No byte of cell content
-    // reaches the terminal as a control character.
+    // reaches the terminal as a control character. Nothing is assumed of the terminal's cursor, pen or
+    // character set at the start; a render that turned the line-drawing set on turns it off at the
+    // end, and leaves the pen and the cursor where its last cell put them.
     void render(const std::array<std::uint16_t, screen_cells>& cells,
                 const std::array<std::uint8_t, screen_cells>& written, const text_pointer& pointer,
                 std::string& out);
