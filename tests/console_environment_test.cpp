@@ -46,7 +46,9 @@ TEST(DosVersion, TwoPointOneAndLaterPass) {
             saved_major = env.dos_major_version();
         });
         EXPECT_EQ(failure, r.failure) << int(r.major) << "." << int(r.minor);
-        if (failure.empty()) EXPECT_EQ(saved_major, r.major);
+        if (failure.empty()) {
+            EXPECT_EQ(saved_major, r.major);
+        }
     }
 }
 

@@ -244,7 +244,9 @@ TEST(Pages, NoPageWritesOutsideTheWorkingAreaOrItsMargins) {
         for (int cell = 0; cell < 2000; ++cell) {
             const int row = cell / 80, column = cell % 80;
             const bool inside = row >= 4 && row <= 21 && column >= 19 && column <= 78;
-            if (!inside) EXPECT_EQ(written[static_cast<std::size_t>(cell)], 0) << topic << ": " << column << "," << row;
+            if (!inside) {
+                EXPECT_EQ(written[static_cast<std::size_t>(cell)], 0) << topic << ": " << column << "," << row;
+            }
         }
         // Columns 19 and 78 keep the blank of the clearing.
         EXPECT_EQ(rig.text(4, 21, 19, 19) + rig.text(4, 21, 78, 78), repeated(" ", 36)) << topic;
