@@ -263,12 +263,11 @@ TEST_F(Viewer, APassInWhichNothingChangedWritesNothingAndShowsNothing) {
     run();
     const std::size_t after_click = index_of_first("mouse_show", index_of_first("wait_for_tick"));
     EXPECT_EQ(pc.video_stores_since(after_click + 1), 0u);
-    std::size_t hides = 0, shows = 0, polls = 0, quiet_passes = 0;
+    std::size_t hides = 0, shows = 0, polls = 0;
     for (std::size_t i = after_click + 1; i < pc.calls.size(); ++i) {
         hides += pc.calls[i].name == "mouse_hide";
         shows += pc.calls[i].name == "mouse_show";
         polls += pc.calls[i].name == "mouse_read_state";
-        quiet_passes += pc.calls[i].name == "bios_keystroke_waiting";
     }
     EXPECT_EQ(polls, 10u) << "one mouse query a pass";
     EXPECT_EQ(hides, 2u) << "around the final Escape, and at the end";
