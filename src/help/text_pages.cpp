@@ -1,4 +1,4 @@
-// The sixteen text pages of the help topics (Part 3.3), laid out by the conventions of Part 3.2:
+// The sixteen text pages of the help topics, laid out by the page conventions:
 // lines from column 20 to at most column 77, the first line of a paragraph indented by three blanks,
 // every line of a paragraph but its last justified by hand to exactly 58 characters, option names
 // in the highlight colour at column 27. Constant data only; the screen writer draws the runs.
@@ -443,7 +443,7 @@ constexpr text_block program_setup[] = {
 
 // clang-format on
 
-// The text page of each topic_number; the two pictures (15 and 18, Part 3.4) have none.
+// The text page of each topic_number; the two pictures (15 and 18) have none.
 constexpr std::array<text_page, 18> pages = {
     add_product,      //  1 Add Product
     delete_product,   //  2 Delete Product

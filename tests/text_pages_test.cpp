@@ -1,0 +1,555 @@
+// Layout check of the sixteen text pages: the page conventions over every page, and what the
+// topic catalogue fixes for each page (its blocks and rows, its highlighted words and their
+// columns, its quoted lines), written out below by hand from the catalogue, not from the page data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "help/page.h"
+
+namespace {
+
+using help::ink;
+
+constexpr int field_left = 20;
+constexpr int field_right = 77;
+constexpr int field_top = 5;
+constexpr int field_bottom = 21;
+constexpr int line_width = 58;
+
+// ---------------------------------------------------------------------------------------------
+// The topic catalogue.
+
+enum class kind { paragraph, list, example, contact };
+
+// A block and its rows. A paragraph that opens with an option name gives the name and the column
+// at which the rest of its first row begins; gap is the number of unwritten cells after the name.
+struct block_spec {
+    kind what;
+    int first, last;
+    std::string_view option = {};
+    int rest = 0;
+    int gap = 1;
+};
+
+// A highlighted run. An empty text stands for a run of the contact block: `length` characters that
+// begin and end with a blank, whatever they say.
+struct word_spec {
+    int row, column;
+    std::string_view text;
+    int length = 0;
+};
+
+// A row that is one run at column 20 in the normal colour with exactly this text.
+struct line_spec {
+    int row;
+    std::string_view text;
+};
+
+// A run given by its first and last column; an empty text means any text.
+struct run_spec {
+    int column, last;
+    ink colour;
+    std::string_view text = {};
+};
+
+// A row that consists of exactly these runs, in this order.
+struct row_spec {
+    int row;
+    std::vector<run_spec> runs;
+};
+
+// The first run of a row begins with this text.
+struct prefix_spec {
+    int row;
+    std::string_view prefix;
+};
+
+// The prose of rows first..last, read as one text, contains this text.
+struct contains_spec {
+    int first, last;
+    std::string_view text;
+};
+
+struct page_spec {
+    int topic;
+    int first_row, last_row;  // "rows used" in the overview of the pages
+    std::vector<block_spec> blocks;
+    std::vector<word_spec> highlights;
+    std::vector<line_spec> quoted = {};
+    std::vector<row_spec> rows = {};
+    std::vector<prefix_spec> prefixes = {};
+    std::vector<contains_spec> contains = {};
+};
+
+constexpr ink normal = ink::normal;
+constexpr ink highlight = ink::highlight;
+
+std::vector<line_spec> lines_from(int row, std::initializer_list<std::string_view> texts) {
+    std::vector<line_spec> lines;
+    for (std::string_view text : texts) lines.push_back({row++, text});
+    return lines;
+}
+
+std::vector<line_spec> operator+(std::vector<line_spec> a, const std::vector<line_spec>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::initializer_list<std::string_view> product_fields = {
+    "Program:  Name Of The Program",
+    "Version:  Version Of The Program",
+    "Date:     Date Of The Program",
+    "Filename: Name The Program Has Been Archived Under",
+    "Price:    Price Of The Program",
+    "Type:     Program Type",
+};
+
+const std::initializer_list<std::string_view> expense_items = {
+    "Expense:   The Expense",
+    "Type:      Expense Type (i.e. Phone, Postage, etc.)",
+    "Date:      Date Of The Expense",
+    "Amount:    Amount Of the Expense",
+};
+
+const std::initializer_list<std::string_view> record_locator = {
+    "Locate:    - To Locate A Specific Record Number",
+};
+
+const std::vector<page_spec>& catalogue() {
+    static const std::vector<page_spec> pages = {
+        {1, 5, 15,
+         {{kind::paragraph, 5, 8, "Add Product", 39}, {kind::list, 10, 15}},
+         {{5, 27, "Add Product"}},
+         lines_from(10, product_fields)},
+        {2, 5, 10,
+         {{kind::paragraph, 5, 10, "Delete Product", 42}},
+         {{5, 27, "Delete Product"}}},
+        {3, 5, 15,
+         {{kind::paragraph, 5, 8, "Modify Product", 42}, {kind::list, 10, 15}},
+         {{5, 27, "Modify Product"}, {7, 52, "F3"}},
+         lines_from(10, product_fields),
+         {{7, {{20, 50, normal}, {52, 53, highlight, "F3"}, {55, 77, normal}}}}},
+        {4, 5, 19,
+         {{kind::paragraph, 5, 11, "Select Product", 42}, {kind::list, 13, 19}},
+         {{5, 27, "Select Product"}, {9, 37, "F4"}},
+         lines_from(13, {"F1 - Add User",
+                         "F2 - Delete User",
+                         "F3 - Modify User",
+                         "F4 - List Users",
+                         "F5 - View Users - Total Revenue Received",
+                         "F6 - Expenses   - Expenses For The Product",
+                         "F6 - Code       - Information About Source Code"}),
+         {{9, {{20, 35, normal}, {37, 38, highlight, "F4"}, {40, 77, normal}}}}},
+        {5, 5, 21,
+         {{kind::paragraph, 5, 8, "Add User", 36}, {kind::list, 10, 18},
+          {kind::paragraph, 20, 21, "Modify User", 39}},
+         {{5, 27, "Add User"}, {20, 27, "Modify User"}},
+         lines_from(10, {"Name:      - Registered User's Name",
+                         "Address:   - Registered User's Address",
+                         "Phone:     - Registered User's Phone Number",
+                         "Country:   - Country Of Registered User",
+                         "Owner      - Registered User's Number (If There Is One)",
+                         "Copies     - Number Of Copies Purchased (If It Applies)",
+                         "Date:      - Date Producted Was Registered",
+                         "Disk:      - Type Of Disk Registered User Requires",
+                         "Paid:      - (Yes/No) Did User Pay For Program"})},
+        {6, 5, 10,
+         {{kind::paragraph, 5, 10, "Delete User", 39}},
+         {{5, 27, "Delete User"}, {10, 33, "ESC"}},
+         {},
+         {{10, {{20, 31, normal}, {33, 35, highlight, "ESC"}, {37, 66, normal}}}}},
+        {7, 5, 20,
+         {{kind::paragraph, 5, 7}, {kind::list, 9, 9}, {kind::list, 11, 20}},
+         {},
+         lines_from(9, record_locator) +
+             lines_from(11, {"Name:", "Address:", "City:", "State:", "Zip:", "Country:", "Phone:", "Owner:",
+                             "Date:", "Paid:"}),
+         {},
+         {{5, "   The Find User option"}}},
+        {8, 5, 17,
+         {{kind::paragraph, 5, 11, "List Users", 38}, {kind::example, 14, 17}},
+         {{5, 27, "List Users"}},
+         lines_from(14, {"      0001 John A Doe              555-555-5555     1",
+                         "           123 Main Street         12/25/92",
+                         "           AnyTown, MD             0000001",
+                         "           U.S.A.                  5.25"})},
+        {9, 5, 17,
+         {{kind::paragraph, 5, 8, "Add Expense", 39}, {kind::list, 10, 13},
+          {kind::paragraph, 15, 17, "Modify Expense", 42}},
+         {{5, 27, "Add Expense"}, {15, 27, "Modify Expense"}},
+         lines_from(10, expense_items)},
+        {10, 5, 6,
+         {{kind::paragraph, 5, 6, "Delete Expense", 43, 2}},
+         {{5, 27, "Delete Expense"}}},
+        {11, 5, 14,
+         {{kind::paragraph, 5, 7, "Find Expense", 40}, {kind::list, 9, 9}, {kind::list, 11, 14}},
+         {{5, 27, "Find Expense"}},
+         lines_from(9, record_locator) + lines_from(11, expense_items)},
+        {12, 5, 10,
+         {{kind::paragraph, 5, 6, "Files Option", 40}, {kind::paragraph, 8, 10, "BBS Option", 38}},
+         {{5, 27, "Files Option"}, {8, 27, "BBS Option"}}},
+        {13, 5, 15,
+         {{kind::contact, 5, 7}, {kind::paragraph, 9, 11}, {kind::paragraph, 13, 15}},
+         {{5, 38, {}, 20}, {6, 38, {}, 20}, {7, 38, {}, 20}}},
+        {14, 5, 20,
+         {{kind::paragraph, 5, 10}, {kind::list, 12, 16}, {kind::paragraph, 18, 20}},
+         {{7, 24, "F7"}},
+         lines_from(12, {"F1 - Change Foreground Color",
+                         "F2 - Change Background Color",
+                         "F3 - Change Border Color",
+                         "F4 - Reset Default Colors",
+                         "F5 - Update & Log Color Settings"}),
+         {{7, {{20, 22, normal, "the"}, {24, 25, highlight, "F7"}, {27, 77, normal}}}},
+         {{5, "   The color"}},
+         {{18, 20, "'No Colors On Monochrome Display'"}}},
+        {16, 5, 17,
+         {{kind::paragraph, 5, 17}},
+         {{14, 24, "F10"}, {14, 53, "'file_id.diz'"}},
+         {},
+         {{14, {{20, 22, normal, "the"}, {24, 26, highlight, "F10"}, {28, 51, normal},
+                {53, 65, highlight, "'file_id.diz'"}, {67, 77, normal}}}}},
+        {17, 5, 9,
+         {{kind::paragraph, 5, 9}},
+         {{8, 33, "F3"}},
+         {},
+         {{8, {{20, 31, normal, "Pressing the"}, {33, 34, highlight, "F3"}, {36, 77, normal}}}}},
+    };
+    return pages;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page as drawn.
+
+struct placed {
+    int row, column;
+    std::string_view text;
+    ink colour;
+    int last() const { return column + static_cast<int>(text.size()) - 1; }
+};
+
+// Every run of a page with its screen row, in drawing order.
+std::vector<placed> runs_of(int topic) {
+    std::vector<placed> runs;
+    for (const help::text_block& block : help::text_page_of(topic))
+        for (const help::text_run& run : block.runs)
+            runs.push_back({block.first_row + run.line, run.column, run.text, run.colour});
+    return runs;
+}
+
+std::map<int, std::vector<placed>> rows_of(int topic) {
+    std::map<int, std::vector<placed>> rows;
+    for (const placed& run : runs_of(topic)) rows[run.row].push_back(run);
+    return rows;
+}
+
+std::string describe(const placed& run) {
+    return "row " + std::to_string(run.row) + ", column " + std::to_string(run.column) + ": \"" +
+           std::string(run.text) + "\"";
+}
+
+const char* name_of(ink colour) { return colour == ink::highlight ? "highlight" : "normal"; }
+
+class text_page_layout : public testing::TestWithParam<page_spec> {};
+
+std::string topic_name(const testing::TestParamInfo<page_spec>& info) {
+    return "topic_" + std::to_string(info.param.topic);
+}
+
+INSTANTIATE_TEST_SUITE_P(catalogue, text_page_layout, testing::ValuesIn(catalogue()), topic_name);
+
+// ---------------------------------------------------------------------------------------------
+// The page conventions, on every text page.
+
+TEST_P(text_page_layout, first_run_is_at_column_20_of_row_5) {
+    const auto runs = runs_of(GetParam().topic);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().row, field_top);
+    EXPECT_EQ(runs.front().column, field_left);
+}
+
+TEST_P(text_page_layout, runs_stay_inside_the_text_field) {
+    for (const placed& run : runs_of(GetParam().topic)) {
+        SCOPED_TRACE(describe(run));
+        EXPECT_GE(run.text.size(), 1u);
+        EXPECT_LE(run.text.size(), static_cast<std::size_t>(line_width));
+        EXPECT_GE(run.column, field_left);
+        EXPECT_LE(run.last(), field_right);
+        EXPECT_GE(run.row, field_top);
+        EXPECT_LE(run.row, field_bottom);
+    }
+}
+
+TEST_P(text_page_layout, every_line_is_at_most_58_characters) {
+    for (const auto& [row, runs] : rows_of(GetParam().topic)) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_LE(runs.back().last() - field_left + 1, line_width);
+    }
+}
+
+TEST_P(text_page_layout, runs_are_drawn_top_row_first_and_left_to_right) {
+    const auto runs = runs_of(GetParam().topic);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        SCOPED_TRACE(describe(runs[i]));
+        EXPECT_LT(std::tie(runs[i - 1].row, runs[i - 1].column), std::tie(runs[i].row, runs[i].column));
+    }
+}
+
+TEST_P(text_page_layout, no_two_runs_overlap) {
+    std::set<std::pair<int, int>> cells;
+    for (const placed& run : runs_of(GetParam().topic))
+        for (int column = run.column; column <= run.last(); ++column)
+            EXPECT_TRUE(cells.insert({run.row, column}).second) << describe(run) << " overlaps at column " << column;
+}
+
+// Runs of one row are separated by exactly one unwritten cell (convention 5 and 6); the one place
+// with two is after the option name of topic 10, as the catalogue says.
+TEST_P(text_page_layout, runs_of_a_row_are_one_cell_apart) {
+    const page_spec& page = GetParam();
+    for (const auto& [row, runs] : rows_of(page.topic)) {
+        for (std::size_t i = 1; i < runs.size(); ++i) {
+            int unwritten = 1;
+            for (const block_spec& block : page.blocks)
+                if (block.first == row && !block.option.empty() && runs[i - 1].text == block.option) unwritten = block.gap;
+            EXPECT_EQ(runs[i].column - runs[i - 1].last() - 1, unwritten) << describe(runs[i]);
+        }
+    }
+}
+
+TEST_P(text_page_layout, page_uses_exactly_its_rows) {
+    const page_spec& page = GetParam();
+    const auto rows = rows_of(page.topic);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.begin()->first, page.first_row);
+    EXPECT_EQ(rows.rbegin()->first, page.last_row);
+
+    // A row carries text exactly when it belongs to one of the catalogue's blocks.
+    std::set<int> expected;
+    for (const block_spec& block : page.blocks)
+        for (int row = block.first; row <= block.last; ++row) expected.insert(row);
+    std::set<int> used;
+    for (const auto& entry : rows) used.insert(entry.first);
+    EXPECT_EQ(used, expected);
+}
+
+// The catalogue's blocks themselves: one empty row between blocks, two before the example of topic 8,
+// and the first and last block on the page's first and last row.
+TEST_P(text_page_layout, blocks_are_separated_by_one_empty_row) {
+    const page_spec& page = GetParam();
+    ASSERT_FALSE(page.blocks.empty());
+    EXPECT_EQ(page.blocks.front().first, page.first_row);
+    EXPECT_EQ(page.blocks.back().last, page.last_row);
+    for (std::size_t i = 1; i < page.blocks.size(); ++i) {
+        const int empty_rows = page.blocks[i].what == kind::example ? 2 : 1;
+        EXPECT_EQ(page.blocks[i].first - page.blocks[i - 1].last - 1, empty_rows) << "block " << i;
+    }
+}
+
+TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const block_spec& block : page.blocks) {
+        if (block.what != kind::paragraph) continue;
+        for (int row = block.first; row <= block.last; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const auto& runs = rows[row];
+            ASSERT_FALSE(runs.empty());
+            EXPECT_EQ(runs.front().column, field_left);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                std::string_view text = runs[i].text;
+                SCOPED_TRACE(describe(runs[i]));
+                if (row == block.first && i == 0) {
+                    // Convention 3: three blanks of indent, part of the first run.
+                    ASSERT_GT(text.size(), 3u);
+                    EXPECT_EQ(text.substr(0, 3), "   ");
+                    text.remove_prefix(3);
+                }
+                ASSERT_FALSE(text.empty());
+                EXPECT_NE(text.front(), ' ') << "a blank before the text";
+                EXPECT_NE(text.back(), ' ') << "a trailing blank";
+                EXPECT_EQ(text.find("   "), std::string_view::npos) << "more than two blanks between words";
+            }
+            // Convention 4: every line but the last ends in column 77, so it is exactly 58 long.
+            if (row < block.last) {
+                EXPECT_EQ(runs.back().last(), field_right) << "line not justified";
+            } else {
+                EXPECT_LE(runs.back().last(), field_right);
+            }
+        }
+    }
+}
+
+TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const block_spec& block : page.blocks) {
+        if (block.option.empty()) continue;
+        SCOPED_TRACE(std::string(block.option));
+        // Convention 5: the rest of the line begins one column after the name (two on topic 10).
+        EXPECT_EQ(block.rest, 27 + static_cast<int>(block.option.size()) + block.gap);
+        EXPECT_EQ(block.gap, page.topic == 10 ? 2 : 1);
+        const auto& runs = rows[block.first];
+        ASSERT_EQ(runs.size(), 3u);
+        EXPECT_EQ(runs[0].column, 20);
+        EXPECT_EQ(runs[0].text, "   The");
+        EXPECT_EQ(runs[0].colour, normal);
+        EXPECT_EQ(runs[1].column, 27);
+        EXPECT_EQ(runs[1].text, block.option);
+        EXPECT_EQ(runs[1].colour, highlight);
+        EXPECT_EQ(runs[2].column, block.rest);
+        EXPECT_EQ(runs[2].last(), field_right);
+        EXPECT_EQ(runs[2].colour, normal);
+    }
+}
+
+TEST_P(text_page_layout, lists_are_one_normal_run_a_row_from_column_20) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const block_spec& block : page.blocks) {
+        if (block.what != kind::list && block.what != kind::example) continue;
+        for (int row = block.first; row <= block.last; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            ASSERT_EQ(rows[row].size(), 1u);
+            EXPECT_EQ(rows[row][0].column, field_left);
+            EXPECT_EQ(rows[row][0].colour, normal);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the catalogue fixes for each page.
+
+TEST_P(text_page_layout, highlighted_words_are_where_the_catalogue_puts_them_and_nowhere_else) {
+    const page_spec& page = GetParam();
+    std::vector<placed> found;
+    for (const placed& run : runs_of(page.topic))
+        if (run.colour == highlight) found.push_back(run);
+    ASSERT_EQ(found.size(), page.highlights.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const word_spec& want = page.highlights[i];
+        SCOPED_TRACE(describe(found[i]));
+        EXPECT_EQ(found[i].row, want.row);
+        EXPECT_EQ(found[i].column, want.column);
+        if (!want.text.empty()) {
+            EXPECT_EQ(found[i].text, want.text);
+        } else {
+            ASSERT_EQ(found[i].text.size(), static_cast<std::size_t>(want.length));
+            EXPECT_EQ(found[i].text.front(), ' ');
+            EXPECT_EQ(found[i].text.back(), ' ');
+        }
+    }
+}
+
+TEST_P(text_page_layout, quoted_lines_stand_as_quoted) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const line_spec& line : page.quoted) {
+        SCOPED_TRACE("row " + std::to_string(line.row));
+        ASSERT_EQ(rows[line.row].size(), 1u);
+        EXPECT_EQ(rows[line.row][0].column, field_left);
+        EXPECT_EQ(rows[line.row][0].colour, normal);
+        EXPECT_EQ(rows[line.row][0].text, line.text);
+    }
+}
+
+TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_the_catalogue_gives) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const row_spec& want : page.rows) {
+        SCOPED_TRACE("row " + std::to_string(want.row));
+        const auto& runs = rows[want.row];
+        ASSERT_EQ(runs.size(), want.runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(describe(runs[i]));
+            EXPECT_EQ(runs[i].column, want.runs[i].column);
+            EXPECT_EQ(runs[i].last(), want.runs[i].last);
+            EXPECT_EQ(runs[i].colour, want.runs[i].colour) << "expected " << name_of(want.runs[i].colour);
+            if (!want.runs[i].text.empty()) {
+                EXPECT_EQ(runs[i].text, want.runs[i].text);
+            }
+        }
+    }
+}
+
+TEST_P(text_page_layout, quoted_openings_stand_as_quoted) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const prefix_spec& want : page.prefixes) {
+        SCOPED_TRACE("row " + std::to_string(want.row));
+        ASSERT_FALSE(rows[want.row].empty());
+        EXPECT_EQ(rows[want.row][0].column, field_left);
+        EXPECT_EQ(rows[want.row][0].colour, normal);
+        EXPECT_EQ(rows[want.row][0].text.substr(0, want.prefix.size()), want.prefix);
+    }
+}
+
+TEST_P(text_page_layout, quoted_messages_stand_in_their_paragraphs) {
+    const page_spec& page = GetParam();
+    auto rows = rows_of(page.topic);
+    for (const contains_spec& want : page.contains) {
+        // The prose read as one text: runs and lines joined by one blank, justification undone.
+        std::string prose;
+        for (int row = want.first; row <= want.last; ++row)
+            for (const placed& run : rows[row]) prose += std::string(run.text) + ' ';
+        std::string single;
+        for (char c : prose)
+            if (c != ' ' || single.empty() || single.back() != ' ') single += c;
+        EXPECT_NE(single.find(want.text), std::string::npos) << single;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page table as a whole.
+
+TEST(text_pages, every_text_topic_is_in_the_catalogue_above) {
+    std::set<int> topics;
+    for (const page_spec& page : catalogue()) topics.insert(page.topic);
+    EXPECT_EQ(topics, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}));
+    for (int topic : topics) EXPECT_FALSE(help::text_page_of(topic).empty()) << "topic " << topic;
+}
+
+TEST(text_pages, picture_topics_and_other_numbers_have_no_text_page) {
+    for (int topic : {15, 18, 0, -1, 19, 100, -100}) EXPECT_TRUE(help::text_page_of(topic).empty()) << topic;
+}
+
+// The lists shared by several pages are one table each, placed by each page at its own row.
+TEST(text_pages, shared_lists_are_one_table_each) {
+    const auto block_at = [](int topic, int row) -> std::span<const help::text_run> {
+        for (const help::text_block& block : help::text_page_of(topic))
+            if (block.first_row == row) return block.runs;
+        return {};
+    };
+    const auto same = [](std::span<const help::text_run> a, std::span<const help::text_run> b) {
+        return !a.empty() && a.data() == b.data() && a.size() == b.size();
+    };
+    EXPECT_TRUE(same(block_at(1, 10), block_at(3, 10))) << "product fields";
+    EXPECT_EQ(block_at(1, 10).size(), 6u);
+    EXPECT_TRUE(same(block_at(9, 10), block_at(11, 11))) << "expense items";
+    EXPECT_EQ(block_at(9, 10).size(), 4u);
+    EXPECT_TRUE(same(block_at(7, 9), block_at(11, 9))) << "record locator";
+    EXPECT_EQ(block_at(7, 9).size(), 1u);
+}
+
+// Drawing is by run, so the blank cells around a highlighted word are in the normal colour: no
+// highlighted run begins or ends with a blank, except the runs of the contact block on topic 13.
+TEST(text_pages, highlighted_words_carry_no_blanks_of_their_own) {
+    for (const page_spec& page : catalogue()) {
+        if (page.topic == 13) continue;
+        for (const placed& run : runs_of(page.topic)) {
+            if (run.colour != highlight) continue;
+            EXPECT_NE(run.text.front(), ' ') << "topic " << page.topic << ", " << describe(run);
+            EXPECT_NE(run.text.back(), ' ') << "topic " << page.topic << ", " << describe(run);
+        }
+    }
+}
+
+}  // namespace
