@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build configure deps clean
+.PHONY: run test build configure deps clean fuzz
 
 run: build
 	@$(BUILD)/qlhelp
@@ -19,6 +19,15 @@ configure: deps
 
 deps:
 	@scripts/install-deps
+
+# The input decoder under libFuzzer for FUZZ_SECONDS (clang build in build-fuzz/).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps clang
+	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQLHELP_FUZZ=ON -DQLHELP_WERROR=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus
+	build-fuzz/tests/input_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus
 
 clean:
 	rm -rf $(BUILD)

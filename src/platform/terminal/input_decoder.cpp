@@ -1,0 +1,477 @@
+// The terminal's input as PC keys and mouse events (design.md, "The terminal back-end", 7 and 8).
+//
+// Bytes are taken one at a time into pending_, which holds at most one unfinished item: an escape
+// sequence, a UTF-8 character or the start of a terminfo key string. After each byte the items at
+// the start of pending_ that are complete are decoded and removed. An item is complete when no byte
+// that could follow can change what it means; until then it waits, at most escape_timeout_ms after
+// its latest byte. When that time has passed (advance(), or feed() with a later time) nothing more
+// is coming: a lone ESC is the Escape key, anything else unfinished is dropped.
+#include "platform/terminal/input_decoder.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/terminal/cp437.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr unsigned char esc = 0x1B;
+constexpr unsigned char bel = 0x07;
+constexpr int largest_number = 99999;  // numbers in a sequence saturate here
+
+// PC scan codes of the extended keys.
+namespace scan {
+constexpr std::uint8_t ctrl_2 = 3;
+constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
+constexpr std::uint8_t home = 71;
+constexpr std::uint8_t up = 72;
+constexpr std::uint8_t page_up = 73;
+constexpr std::uint8_t left = 75;
+constexpr std::uint8_t right = 77;
+constexpr std::uint8_t end = 79;
+constexpr std::uint8_t down = 80;
+constexpr std::uint8_t page_down = 81;
+constexpr std::uint8_t insert = 82;
+constexpr std::uint8_t del = 83;
+constexpr std::uint8_t f11 = 133;
+constexpr std::uint8_t f12 = 134;
+}  // namespace scan
+
+constexpr pc_key extended(std::uint8_t code) { return pc_key{true, code}; }
+constexpr pc_key ordinary(std::uint8_t code) { return pc_key{false, code}; }
+
+bool in(int c, int low, int high) { return c >= low && c <= high; }
+bool final_byte(unsigned char c) { return in(c, 0x40, 0x7E); }
+bool string_introducer(unsigned char c) {
+    return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';  // OSC, DCS, APC, PM, SOS
+}
+
+// A mouse report as the terminal sent it: button byte b (without X10's offset), 1-based cell.
+struct mouse_report {
+    int b = 0;
+    int x = 0;
+    int y = 0;
+    bool release = false;  // SGR's final 'm'
+};
+
+// What the start of the pending bytes is.
+struct step {
+    enum class outcome : std::uint8_t { unfinished, done };
+    enum class body : std::uint8_t { other, csi, string };  // what an unfinished item is inside
+
+    outcome result = outcome::done;
+    std::size_t used = 0;  // bytes taken when done (none of an unfinished item)
+    body inside = body::other;
+    std::optional<pc_key> key;
+    std::optional<mouse_report> mouse;
+};
+
+step unfinished(step::body inside = step::body::other) {
+    step s;
+    s.result = step::outcome::unfinished;
+    s.inside = inside;
+    return s;
+}
+step done(std::size_t used) {
+    step s;
+    s.used = used;
+    return s;
+}
+step done(std::size_t used, pc_key key) {
+    step s = done(used);
+    s.key = key;
+    return s;
+}
+
+unsigned char at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+
+// The numeric parameters of a CSI: digits and ';' only, each saturating; anything else (':' sub-
+// parameters, a private marker) leaves `plain` false. Only the first few are kept.
+struct parameters {
+    static constexpr std::size_t kept = 4;
+    int value[kept] = {};
+    std::size_t count = 0;  // how many there are (an empty string has none)
+    bool plain = true;
+
+    int operator[](std::size_t i) const { return i < kept && i < count ? value[i] : 0; }
+};
+
+parameters parse_parameters(std::string_view text) {
+    parameters p;
+    if (text.empty()) return p;
+    p.count = 1;
+    int current = 0;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ';') {
+            if (p.count <= parameters::kept) p.value[p.count - 1] = current;
+            ++p.count;
+            current = 0;
+        } else if (in(c, '0', '9')) {
+            current = std::min(current * 10 + (c - '0'), largest_number);
+        } else {
+            p.plain = false;
+        }
+    }
+    if (p.count <= parameters::kept) p.value[p.count - 1] = current;
+    return p;
+}
+
+// The keys of CSI n ~ (and rxvt's CSI n ^, n @, n $ for the same keys with Ctrl, Ctrl-Shift, Shift).
+std::optional<pc_key> tilde_key(int n) {
+    switch (n) {
+        case 1: case 7: return extended(scan::home);
+        case 2: return extended(scan::insert);
+        case 3: return extended(scan::del);
+        case 4: case 8: return extended(scan::end);
+        case 5: return extended(scan::page_up);
+        case 6: return extended(scan::page_down);
+        case 11: case 12: case 13: case 14: case 15:
+            return extended(static_cast<std::uint8_t>(scan::f1 + (n - 11)));  // F1..F5
+        case 17: case 18: case 19: case 20: case 21:
+            return extended(static_cast<std::uint8_t>(scan::f1 + 5 + (n - 17)));  // F6..F10
+        case 23: return extended(scan::f11);
+        case 24: return extended(scan::f12);
+        default: return std::nullopt;
+    }
+}
+
+// The keys named by a final letter, in CSI and SS3 forms alike (rxvt's a..d: modified arrows).
+std::optional<pc_key> letter_key(unsigned char final) {
+    switch (final) {
+        case 'A': case 'a': return extended(scan::up);
+        case 'B': case 'b': return extended(scan::down);
+        case 'C': case 'c': return extended(scan::right);
+        case 'D': case 'd': return extended(scan::left);
+        case 'H': return extended(scan::home);
+        case 'F': return extended(scan::end);
+        default: return std::nullopt;
+    }
+}
+
+std::optional<pc_key> function_key(unsigned char final) {  // F1..F4 as P..S
+    if (in(final, 'P', 'S')) return extended(static_cast<std::uint8_t>(scan::f1 + (final - 'P')));
+    return std::nullopt;
+}
+
+// A complete CSI without private marker or intermediates, as a key if it is one.
+std::optional<pc_key> csi_key(const parameters& p, unsigned char final) {
+    if (!p.plain) return std::nullopt;
+    // Cursor keys and F1..F4 come bare or as "1;modifier"; a cursor position report (CSI row;col R)
+    // must not look like F3, so R is only taken bare or with a modifier that is one.
+    const bool bare_or_modified = p.count == 0 || (p.count <= 2 && p[0] <= 1);
+    if (final == 'R')
+        return p.count == 0 || (p.count == 2 && p[0] == 1 && in(p[1], 2, 16))
+                   ? function_key(final)
+                   : std::nullopt;
+    if (auto key = letter_key(final); key && bare_or_modified) return key;
+    if (auto key = function_key(final); key && bare_or_modified) return key;
+    if ((final == '~' || final == '^' || final == '@' || final == '$') && p.count >= 1 && p.count <= 2)
+        return tilde_key(p[0]);
+    return std::nullopt;
+}
+
+// The SS3 forms: cursor keys, F1..F4 and, in application keypad mode, the keypad.
+std::optional<pc_key> ss3_key(unsigned char final) {
+    if (auto key = letter_key(final)) return key;
+    if (auto key = function_key(final)) return key;
+    if (final == 'M') return ordinary(13);  // keypad Enter
+    if (final == 'X') return ordinary('=');
+    if (in(final, 'j', 'y')) return ordinary(static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']));
+    return std::nullopt;
+}
+
+// ESC [ ... : a key, a mouse report, or something swallowed whole.
+step parse_csi(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    if (size < 3) return unfinished(step::body::csi);
+    const unsigned char first = at(bytes, 2);
+
+    if (first == 'M') {  // X10 mouse: three raw bytes follow, each value + 32
+        if (size < 6) return unfinished();
+        step s = done(6);
+        s.mouse = mouse_report{at(bytes, 3) - 32, at(bytes, 4) - 32, at(bytes, 5) - 32, false};
+        return s;
+    }
+    if (first == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
+        if (size < 4) return unfinished(step::body::csi);
+        const unsigned char c = at(bytes, 3);
+        if (in(c, 'A', 'E')) return done(4, extended(static_cast<std::uint8_t>(scan::f1 + (c - 'A'))));
+        return in(c, 0x20, 0x7E) ? done(4) : done(3);
+    }
+
+    std::size_t i = 2;
+    unsigned char marker = 0;
+    if (in(first, 0x3C, 0x3F)) {  // a private marker: < = > ?
+        marker = first;
+        ++i;
+    }
+    const std::size_t parameters_start = i;
+    while (i < size && in(at(bytes, i), 0x30, 0x3F)) ++i;
+    const std::string_view text = bytes.substr(parameters_start, i - parameters_start);
+
+    // rxvt's Shift-Ins and the like: CSI n $, where '$' is the final byte, not an intermediate.
+    const auto digit = [](char c) { return in(static_cast<unsigned char>(c), '0', '9'); };
+    if (marker == 0 && i < size && at(bytes, i) == '$' && !text.empty() &&
+        std::all_of(text.begin(), text.end(), digit)) {
+        step s = done(i + 1);
+        s.key = tilde_key(parse_parameters(text)[0]);
+        return s;
+    }
+
+    bool intermediates = false;
+    while (i < size && in(at(bytes, i), 0x20, 0x3F)) {
+        intermediates = intermediates || in(at(bytes, i), 0x20, 0x2F);
+        ++i;
+    }
+    if (i == size) return unfinished(step::body::csi);
+    const unsigned char final = at(bytes, i);
+    if (!final_byte(final)) return done(i);  // broken off: dropped, and the byte is read afresh
+
+    step s = done(i + 1);
+    if (intermediates) return s;
+    const parameters p = parse_parameters(text);
+    if (marker == '<') {
+        if ((final == 'M' || final == 'm') && p.plain && p.count == 3)
+            s.mouse = mouse_report{p[0], p[1], p[2], final == 'm'};
+        return s;
+    }
+    if (marker == 0) s.key = csi_key(p, final);
+    return s;
+}
+
+// ESC O ... : SS3 and the byte it shifts (old terminals put modifier digits between).
+step parse_ss3(std::string_view bytes) {
+    std::size_t i = 2;
+    while (i < bytes.size() && in(at(bytes, i), 0x30, 0x3F)) ++i;
+    if (i == bytes.size()) return unfinished(step::body::csi);
+    const unsigned char final = at(bytes, i);
+    if (!in(final, 0x20, 0x7E)) return done(i);
+    step s = done(i + 1);
+    s.key = ss3_key(final);
+    return s;
+}
+
+// ESC ] ... (and the other control strings), ended by BEL or ESC backslash; swallowed.
+step parse_string(std::string_view bytes) {
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const unsigned char c = at(bytes, i);
+        if (c == bel) return done(i + 1);
+        if (c == esc) {
+            if (i + 1 == bytes.size()) return unfinished(step::body::string);
+            if (bytes[i + 1] == '\\') return done(i + 2);
+            return done(i);  // another sequence starts: the string is dropped
+        }
+    }
+    return unfinished(step::body::string);
+}
+
+step parse_escape(std::string_view bytes) {
+    if (bytes.size() < 2) return unfinished();
+    const unsigned char second = at(bytes, 1);
+    if (second == '[') return parse_csi(bytes);
+    if (second == 'O') return parse_ss3(bytes);
+    if (string_introducer(second)) return parse_string(bytes);
+    return done(1, ordinary(27));  // Escape, and the next byte is a key of its own (Meta-x, ESC ESC)
+}
+
+// A character of more than one byte: its code page 437 code, or nothing.
+step parse_utf8(std::string_view bytes) {
+    const unsigned char lead = at(bytes, 0);
+    // Its length, and the bits of the code point it holds; a stray continuation byte, or one that
+    // never starts a character, is dropped.
+    const std::size_t length = in(lead, 0xC2, 0xDF)   ? 2
+                               : in(lead, 0xE0, 0xEF) ? 3
+                               : in(lead, 0xF0, 0xF4) ? 4
+                                                      : 0;
+    if (length == 0) return done(1);
+    char32_t c = lead & (0x7F >> length);
+
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) return unfinished();
+        const unsigned char next = at(bytes, i);
+        unsigned char low = 0x80, high = 0xBF;
+        if (i == 1) {  // no overlong forms, surrogates or code points past U+10FFFF
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        if (!in(next, low, high)) return done(i);  // dropped; the byte is read afresh
+        c = (c << 6) | (next & 0x3F);
+    }
+    const int code = cp437_from_unicode(c);
+    return code >= 0x80 ? done(length, ordinary(static_cast<std::uint8_t>(code))) : done(length);
+}
+
+step parse_byte(unsigned char c) {
+    switch (c) {
+        case 0x00: return done(1, extended(scan::ctrl_2));  // Ctrl-@, as the PC gives Ctrl-2
+        case 0x08: case 0x7F: return done(1, ordinary(8));
+        case 0x0A: case 0x0D: return done(1, ordinary(13));
+        default: return done(1, ordinary(c));  // Tab, Ctrl-A..Ctrl-Z, Ctrl-\ ] ^ _, printable ASCII
+    }
+}
+
+// The built-in forms.
+step parse_builtin(std::string_view bytes) {
+    const unsigned char c = at(bytes, 0);
+    if (c == esc) return parse_escape(bytes);
+    if (c >= 0x80) return parse_utf8(bytes);
+    return parse_byte(c);
+}
+
+// The start of `bytes` (not empty). Terminfo strings come first: the longest that matches, and while
+// the bytes could still become a longer one, they wait (unless nothing more is coming).
+step parse(std::string_view bytes, const std::vector<key_string>& keys, bool timed_out) {
+    const key_string* best = nullptr;
+    bool longer_possible = false;
+    for (const key_string& k : keys) {
+        const std::string_view s = k.sequence;
+        if (bytes.starts_with(s)) {
+            if (best == nullptr || s.size() > best->sequence.size()) best = &k;
+        } else if (s.starts_with(bytes)) {
+            longer_possible = true;
+        }
+    }
+    if (longer_possible && !timed_out) return unfinished();
+    if (best != nullptr) return done(best->sequence.size(), best->key);
+    return parse_builtin(bytes);
+}
+
+// Applies a report to the held buttons; the event it makes, if any (wheel and extra buttons: none).
+std::optional<mouse_event> mouse_event_of(const mouse_report& r, std::uint16_t& buttons) {
+    if (r.b < 0 || r.b > 255 || (r.b & (64 | 128)) != 0) return std::nullopt;
+    const int number = r.b & 3;  // 0 left, 1 middle, 2 right, 3 none / released
+    const std::uint16_t bit = number == 0 ? 1 : number == 1 ? 4 : 2;
+    if (r.release) {
+        // A release of a button not held (or of "button 3") says all are up.
+        if (number == 3 || (buttons & bit) == 0) buttons = 0;
+        else buttons = static_cast<std::uint16_t>(buttons & ~bit);
+    } else if (number == 3) {
+        buttons = 0;  // X10 release, or motion (b & 32) with no button held
+    } else {
+        buttons = static_cast<std::uint16_t>(buttons | bit);  // press, or motion with it held
+    }
+    mouse_event e;
+    e.column = std::clamp(r.x - 1, 0, 79);
+    e.row = std::clamp(r.y - 1, 0, 24);
+    e.buttons = buttons;
+    return e;
+}
+
+bool is_mouse_introducer(std::string_view s) { return s == "\x1b[M" || s == "\x1b[<"; }
+
+}  // namespace
+
+input_decoder::input_decoder(std::vector<key_string> terminfo_keys) {
+    // Strings that can never be waited for sensibly are left out: empty ones, a lone ESC (which
+    // would make every sequence start with a key), the mouse introducers (terminfo's kmous) and
+    // ones too long to be kept.
+    for (key_string& k : terminfo_keys) {
+        if (k.sequence.empty() || k.sequence == "\x1b" || is_mouse_introducer(k.sequence) ||
+            k.sequence.size() >= max_pending)
+            continue;
+        keys_.push_back(std::move(k));
+    }
+}
+
+void input_decoder::feed(std::string_view bytes, std::uint64_t now_ms) {
+    advance(now_ms);  // what waited too long before these bytes came is resolved first
+    if (bytes.empty()) return;
+    for (const char c : bytes) take(static_cast<unsigned char>(c));
+    if (waiting()) last_byte_ms_ = now_ms;
+}
+
+void input_decoder::advance(std::uint64_t now_ms) {
+    if (!waiting() || now_ms < last_byte_ms_ || now_ms - last_byte_ms_ < escape_timeout_ms) return;
+    skipping_ = skipping::nothing;
+    decode(true);
+}
+
+std::optional<std::uint64_t> input_decoder::deadline() const {
+    if (!waiting()) return std::nullopt;
+    constexpr std::uint64_t latest = std::numeric_limits<std::uint64_t>::max();
+    return last_byte_ms_ > latest - escape_timeout_ms ? latest : last_byte_ms_ + escape_timeout_ms;
+}
+
+bool input_decoder::next(input_event& out) {
+    if (events_.empty()) return false;
+    out = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void input_decoder::take(unsigned char byte) {
+    if (skipping_ != skipping::nothing) {
+        skip(byte);
+        return;
+    }
+    pending_.push_back(static_cast<char>(byte));
+    decode(false);
+}
+
+void input_decoder::skip(unsigned char byte) {
+    switch (skipping_) {
+        case skipping::csi:
+            if (in(byte, 0x20, 0x3F)) return;
+            skipping_ = skipping::nothing;
+            if (!final_byte(byte)) take(byte);  // broken off: the byte is read afresh
+            return;
+        case skipping::string:
+            if (byte == bel) skipping_ = skipping::nothing;
+            else if (byte == esc) skipping_ = skipping::string_escape;
+            return;
+        case skipping::string_escape:
+            skipping_ = skipping::nothing;
+            if (byte == '\\') return;
+            pending_.push_back(static_cast<char>(esc));  // another sequence starts
+            take(byte);
+            return;
+        case skipping::nothing:
+            take(byte);
+            return;
+    }
+}
+
+void input_decoder::decode(bool timed_out) {
+    while (!pending_.empty()) {
+        const step s = parse(pending_, keys_, timed_out);
+        if (s.result == step::outcome::unfinished) {
+            if (timed_out) {
+                if (pending_.size() == 1 && at(pending_, 0) == esc) {
+                    input_event e;
+                    e.key = ordinary(27);
+                    events_.push_back(e);
+                }
+                pending_.clear();  // an unfinished sequence or character is dropped
+            } else if (pending_.size() >= max_pending) {
+                if (s.inside == step::body::csi) skipping_ = skipping::csi;
+                else if (s.inside == step::body::string)
+                    skipping_ = at(pending_, pending_.size() - 1) == esc ? skipping::string_escape
+                                                                          : skipping::string;
+                pending_.clear();
+            }
+            return;
+        }
+        if (s.key) {
+            input_event e;
+            e.key = *s.key;
+            events_.push_back(e);
+        }
+        if (s.mouse) {
+            if (const auto m = mouse_event_of(*s.mouse, buttons_)) {
+                input_event e;
+                e.type = input_event::kind::mouse;
+                e.mouse = *m;
+                events_.push_back(e);
+            }
+        }
+        pending_.erase(0, s.used);
+    }
+}
+
+}  // namespace platform::terminal
