@@ -1,0 +1,47 @@
+// The controlling terminal: raw mode, its size, the signals that concern it, and the one restore that
+// every way out of the program runs, so the terminal is never left broken.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform::terminal::tty {
+
+struct window_size {
+    int columns = 0;
+    int rows = 0;
+};
+
+bool is_terminal(int fd);
+std::optional<window_size> size(int fd);
+
+// Writes all of `bytes`, across partial writes and interruptions. Async-signal-safe.
+bool write_all(int fd, const char* bytes, std::size_t length);
+inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
+
+// Takes the terminal: saves its settings (the first time only), puts it in raw mode and writes
+// `enter`. From then on restore() writes `leave` and puts the saved settings back, and the signal
+// handlers and an atexit hook make sure it runs on every way out. `leave` is kept in a fixed buffer
+// so a signal handler can write it; false when it does not fit or the terminal refuses raw mode.
+bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view leave);
+
+// Raw mode and `enter` again, after the terminal was handed back for a stop.
+void reacquire(std::string_view enter);
+
+// Hands the terminal back: writes the leave bytes and puts the saved settings back. Does nothing
+// when the terminal is not taken. Async-signal-safe.
+void restore() noexcept;
+
+// Hands the terminal back and stops the process; returns once it is continued.
+void suspend();
+
+// What the signal handlers left for the main loop, read from the self-pipe.
+enum class signal_note : char { resize = 'W', suspend = 'Z', resume = 'C' };
+
+// The self-pipe's read end, to wait on beside the terminal; -1 before acquire().
+int signal_fd();
+// Drains the self-pipe, oldest first.
+std::vector<signal_note> take_signals();
+
+}  // namespace platform::terminal::tty

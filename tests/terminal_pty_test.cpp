@@ -1,0 +1,318 @@
+// The whole program on a real pseudo-terminal, as a user at a terminal emulator sees it.
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "pty_harness.h"
+
+namespace {
+
+using testing_pc::launch_options;
+using testing_pc::pty_terminal;
+using namespace std::chrono_literals;
+
+constexpr int title_row = 3;
+constexpr int title_column = 33;
+constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+constexpr int first_entry_row = 4;  // topic n is on row n + 3
+constexpr int last_entry_row = 21;
+constexpr int entry_column = 2;
+
+bool same_colour(const VTermColor& a, const VTermColor& b) {
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+// The list entry drawn in the highlight colour (the title's), or -1 unless exactly one is.
+int highlighted_row(const pty_terminal& term) {
+    const VTermColor highlight = term.background(title_row, title_column);
+    int found = -1;
+    for (int row = first_entry_row; row <= last_entry_row; ++row) {
+        if (!same_colour(term.background(row, entry_column), highlight)) continue;
+        if (found >= 0) return -1;
+        found = row;
+    }
+    return found;
+}
+
+bool wait_for_highlight(pty_terminal& term, int row) {
+    return term.wait_until([&] { return highlighted_row(term) == row; });
+}
+
+// A viewer that has painted its opening screen over a terminal full of X.
+struct viewer {
+    explicit viewer(launch_options options = {}) : term(std::move(options)) {
+        term.fill_before('X');
+        before = term.settings();
+        term.start();
+    }
+    // The opening screen may come in more than one read: wait for its first and last rows.
+    bool opened() {
+        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel") &&
+               wait_for_highlight(term, 16);
+    }
+
+    pty_terminal term;
+    termios before{};
+};
+
+// Everything the terminal had before is back: settings, cursor, modes.
+void expect_terminal_handed_back(pty_terminal& term, const termios& before) {
+    EXPECT_TRUE(testing_pc::same_settings(term.settings(), before));
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(term.bytes_for(VTERM_KEY_UP), "\x1b[A") << "cursor keys left in application mode";
+    const std::string& out = term.output();
+    EXPECT_GT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1006h")) << "SGR mouse reports left on";
+    // Autowrap is back: text past the last column goes on the next row.
+    term.show_before("\x1b[2;80Hab");
+    EXPECT_EQ(term.glyph(2, 0), U'b');
+}
+
+TEST(TerminalPty, OpeningScreenIsPaintedOverWhatWasThere) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    EXPECT_EQ(term.text(16, entry_column, 15), "Program Author ");
+    EXPECT_EQ(term.text(23, 1, 4), "\u2191-Up");
+    EXPECT_EQ(term.text(23, 6, 6), "\u2193-Down");
+    EXPECT_EQ(term.text(23, 69, 10), "ESC-Cancel");
+    // Cells the viewer never writes keep what the terminal showed.
+    EXPECT_EQ(term.text(0, 0, 80), std::string(80, 'X'));
+    EXPECT_EQ(term.text(24, 0, 80), std::string(80, 'X'));
+    for (int column : {0, 1, 17, 79}) EXPECT_EQ(term.glyph(10, column), U'X') << "column " << column;
+    EXPECT_FALSE(term.cursor_visible());
+    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_MOVE);
+    EXPECT_FALSE(term.settings().c_lflag & (ECHO | ICANON | ISIG));
+}
+
+TEST(TerminalPty, LargerTerminalShowsTheScreenTopLeft) {
+    viewer v({.columns = 100, .rows = 30});
+    ASSERT_TRUE(v.opened());
+    EXPECT_EQ(v.term.text(23, 69, 10), "ESC-Cancel");
+    EXPECT_EQ(v.term.text(10, 80, 20), std::string(20, 'X'));
+    EXPECT_EQ(v.term.text(25, 0, 100), std::string(100, 'X'));
+    EXPECT_EQ(v.term.text(29, 0, 100), std::string(100, 'X'));
+}
+
+TEST(TerminalPty, ArrowKeysMoveTheHighlightAndWrapRound) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    term.send("\x1b[B");  // CSI form
+    ASSERT_TRUE(wait_for_highlight(term, 17));
+    term.send("\x1bOA");  // SS3 form
+    ASSERT_TRUE(wait_for_highlight(term, 16));
+    term.press(VTERM_KEY_UP);  // whatever the terminal sends in the mode the viewer set
+    ASSERT_TRUE(wait_for_highlight(term, 15));
+    // Keys sent together are all taken, in order: 12 -> 1 -> 18 -> 1.
+    std::string keys;
+    for (int i = 0; i < 11; ++i) keys += "\x1b[A";
+    term.send(keys);
+    ASSERT_TRUE(wait_for_highlight(term, first_entry_row));
+    term.send("\x1b[A");
+    ASSERT_TRUE(wait_for_highlight(term, last_entry_row));
+    EXPECT_EQ(term.text(last_entry_row, entry_column, 10), "Mouse Help");
+    term.send("\x1b[B");
+    ASSERT_TRUE(wait_for_highlight(term, first_entry_row));
+}
+
+TEST(TerminalPty, CtrlCIsAKeyNotAnInterrupt) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.send("\x03\x1b[B");
+    ASSERT_TRUE(wait_for_highlight(v.term, 17));
+    EXPECT_FALSE(v.term.wait_for_exit(200ms).has_value());
+}
+
+TEST(TerminalPty, LeftClickSelectsAnEntry) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    // Press and release in one write: the press is still seen.
+    term.send("\x1b[<0;6;9M\x1b[<0;6;9m");  // column 5, row 8: "Add/Modify User"
+    ASSERT_TRUE(wait_for_highlight(term, 8));
+    term.click(5, 10);  // through the emulator, in the protocol the viewer asked for
+    ASSERT_TRUE(wait_for_highlight(term, 5));
+    term.click(23, 8);  // "-Down"
+    ASSERT_TRUE(wait_for_highlight(term, 6));
+    term.click(23, 72);  // "ESC-Cancel"
+    const auto end = term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+TEST(TerminalPty, PointerFollowsTheMouseWithoutChangingTheScreen) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    const char32_t under = term.glyph(10, 40);
+    term.mouse_move(10, 40);
+    ASSERT_TRUE(term.wait_until([&] { return term.glyph(10, 40) == U'\u263B'; }));
+    term.mouse_move(12, 50);
+    ASSERT_TRUE(term.wait_until([&] { return term.glyph(12, 50) == U'\u263B'; }));
+    EXPECT_EQ(term.glyph(10, 40), under);
+}
+
+TEST(TerminalPty, EscapeEndsWithStatusZeroAndHandsTheTerminalBack) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_EQ(v.term.cursor().row, 24);
+    EXPECT_EQ(v.term.cursor().col, 0);
+    EXPECT_EQ(v.term.text(title_row, title_column, 30), title) << "the last screen stays";
+    expect_terminal_handed_back(v.term, v.before);
+}
+
+TEST(TerminalPty, IdleViewerTakesNoCpu) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.mouse_move(10, 40);
+    // Idle for a while: a polling loop would burn this whole second.
+    EXPECT_FALSE(v.term.wait_for_exit(1000ms).has_value());
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    const double cpu_seconds = static_cast<double>(end->usage.ru_utime.tv_sec + end->usage.ru_stime.tv_sec) +
+                               static_cast<double>(end->usage.ru_utime.tv_usec + end->usage.ru_stime.tv_usec) / 1e6;
+    EXPECT_LT(cpu_seconds, 0.5);
+}
+
+struct rejected_case {
+    const char* name;
+    launch_options options;
+};
+
+class TerminalPtyRejected : public testing::TestWithParam<rejected_case> {};
+
+TEST_P(TerminalPtyRejected, EndsAtOnceWritingNothing) {
+    viewer v(GetParam().options);
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_EQ(v.term.output(), "");
+    EXPECT_EQ(v.term.pipe_output(), "");
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalPtyRejected,
+    testing::Values(rejected_case{"narrow", {.columns = 79, .rows = 25}},
+                    rejected_case{"short", {.columns = 80, .rows = 24}},
+                    rejected_case{"output_is_a_pipe", {.output_to_pipe = true}},
+                    rejected_case{"dumb_terminal", {.term = "dumb"}},
+                    rejected_case{"unknown_terminal", {.term = "no-such-terminal"}},
+                    rejected_case{"no_term", {.term = ""}}),
+    [](const testing::TestParamInfo<rejected_case>& info) { return info.param.name; });
+
+struct other_terminal_case {
+    const char* name;
+    launch_options options;
+};
+
+class TerminalPtyOtherTerminals : public testing::TestWithParam<other_terminal_case> {};
+
+TEST_P(TerminalPtyOtherTerminals, OpensAndEnds) {
+    viewer v(GetParam().options);
+    ASSERT_TRUE(v.term.wait_for_text(title_row, title_column, title));
+    ASSERT_TRUE(v.term.wait_for_text(23, 69, "ESC-Cancel"));
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalPtyOtherTerminals,
+    testing::Values(other_terminal_case{"ascii_locale", {.locale = "C"}},
+                    other_terminal_case{"eight_colours", {.term = "xterm"}},
+                    other_terminal_case{"vt100", {.term = "vt100"}},
+                    other_terminal_case{"monochrome_xterm", {.term = "xterm-mono"}}),
+    [](const testing::TestParamInfo<other_terminal_case>& info) { return info.param.name; });
+
+TEST(TerminalPty, AsciiLocaleSendsOnlyAscii) {
+    viewer v({.locale = "C"});
+    ASSERT_TRUE(v.opened());
+    for (const char c : v.term.output()) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+TEST(TerminalPty, MonochromeTerminalHighlightsInReverse) {
+    viewer v({.term = "xterm-mono"});
+    ASSERT_TRUE(v.term.wait_for_text(16, entry_column, "Program Author"));
+    EXPECT_TRUE(v.term.cell(16, entry_column).attrs.reverse);
+    EXPECT_FALSE(v.term.cell(15, entry_column).attrs.reverse);
+}
+
+TEST(TerminalPty, ResizeRepaintsEveryWrittenCell) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.show_before("\x1b[4;34H??????????");  // the terminal lost part of the title
+    v.term.resize(90, 30);
+    ASSERT_TRUE(v.term.wait_for_text(title_row, title_column, title));
+    EXPECT_EQ(v.term.glyph(0, 0), U'X');
+}
+
+TEST(TerminalPty, StopAndContinueHandTheTerminalBackAndTakeItAgain) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    term.signal(SIGTSTP);
+    ASSERT_TRUE(term.wait_for_stop());
+    EXPECT_TRUE(testing_pc::same_settings(term.settings(), v.before));
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+
+    term.show_before("\x1b[4;34H??????????");  // the shell wrote over the screen meanwhile
+    term.signal(SIGCONT);
+    ASSERT_TRUE(term.wait_for_text(title_row, title_column, title));
+    EXPECT_FALSE(term.cursor_visible());
+    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_MOVE);
+    EXPECT_FALSE(term.settings().c_lflag & ECHO);
+    term.send("\x1b[B");
+    ASSERT_TRUE(wait_for_highlight(term, 17));
+}
+
+struct signal_case {
+    const char* name;
+    int number;
+};
+
+class TerminalPtyEndingSignal : public testing::TestWithParam<signal_case> {};
+
+TEST_P(TerminalPtyEndingSignal, EndsWithStatusZeroAndHandsTheTerminalBack) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.signal(GetParam().number);
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    expect_terminal_handed_back(v.term, v.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalPtyEndingSignal,
+                         testing::Values(signal_case{"TERM", SIGTERM}, signal_case{"HUP", SIGHUP},
+                                         signal_case{"INT", SIGINT}, signal_case{"QUIT", SIGQUIT}),
+                         [](const testing::TestParamInfo<signal_case>& info) { return info.param.name; });
+
+TEST(TerminalPty, CrashStaysACrashButHandsTheTerminalBack) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.signal(SIGSEGV);
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->killed_by(SIGSEGV));
+    expect_terminal_handed_back(v.term, v.before);
+}
+
+TEST(TerminalPty, ClosedTerminalEndsQuietly) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.hang_up();
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+}  // namespace
