@@ -362,17 +362,11 @@ TEST(Presenter, GlyphsOfTheControlCodesAndTheBlanks) {
     }
 }
 
-TEST(Presenter, ColoursFollowTheAnsiOrderWithBrightAsNinetyAndHundred) {
-    // clang-format off
-    const struct { int attr; int fg; int bg; } table[] = {
-        {0x07, 7, 0}, {0x1F, 15, 4}, {0x4E, 11, 1}, {0x30, 0, 6}, {0x25, 5, 2}, {0x6A, 10, 3},
-        {0x09, 12, 0}, {0x0C, 9, 0}, {0x08, 8, 0},
-        // Bit 7: a bright background, never blink.
-        {0x87, 7, 8}, {0xF0, 0, 15}, {0x9E, 11, 12}, {0xC1, 4, 9},
-    };
-    // clang-format on
-    presenter p(utf8_caps(16));
-    terminal t(true);
+// Renders an 'X' in each table entry's attribute along row 0, feeds the bytes to the terminal and
+// gives them back.
+template <typename Table>
+std::string render_attribute_row(const terminal_caps& caps, terminal& t, const Table& table) {
+    presenter p(caps);
     cell_array cells{};
     written_array written{};
     int column = 0;
@@ -384,8 +378,22 @@ TEST(Presenter, ColoursFollowTheAnsiOrderWithBrightAsNinetyAndHundred) {
     std::string out;
     p.render(cells, written, text_pointer{}, out);
     t.feed(out);
+    return out;
+}
+
+TEST(Presenter, ColoursFollowTheAnsiOrderWithBrightAsNinetyAndHundred) {
+    // clang-format off
+    const struct { int attr; int fg; int bg; } table[] = {
+        {0x07, 7, 0}, {0x1F, 15, 4}, {0x4E, 11, 1}, {0x30, 0, 6}, {0x25, 5, 2}, {0x6A, 10, 3},
+        {0x09, 12, 0}, {0x0C, 9, 0}, {0x08, 8, 0},
+        // Bit 7: a bright background, never blink.
+        {0x87, 7, 8}, {0xF0, 0, 15}, {0x9E, 11, 12}, {0xC1, 4, 9},
+    };
+    // clang-format on
+    terminal t(true);
+    const std::string out = render_attribute_row(utf8_caps(16), t, table);
     EXPECT_EQ(out.find("\x1b[5"), std::string::npos) << "no blink";
-    column = 0;
+    int column = 0;
     for (const auto& entry : table) {
         const VTermScreenCell c = t.cell(0, column++);
         EXPECT_EQ(colour_index(c.fg, true), entry.fg) << "attr " << std::hex << entry.attr;
@@ -402,21 +410,10 @@ TEST(Presenter, EightColoursShowABrightForegroundAsBoldAndABrightBackgroundAsIts
         {0x70, 0, false, 7}, {0xF8, 0, true, 7}, {0x4A, 2, true, 1},
     };
     // clang-format on
-    presenter p(utf8_caps(8));
     terminal t(true);
-    cell_array cells{};
-    written_array written{};
-    int column = 0;
-    for (const auto& entry : table) {
-        cells[at(0, column)] = word('X', entry.attr);
-        written[at(0, column)] = 1;
-        ++column;
-    }
-    std::string out;
-    p.render(cells, written, text_pointer{}, out);
-    t.feed(out);
+    const std::string out = render_attribute_row(utf8_caps(8), t, table);
     EXPECT_EQ(out.find("\x1b[0;9"), std::string::npos) << "no aixterm colours on 8 colours";
-    column = 0;
+    int column = 0;
     for (const auto& entry : table) {
         const VTermScreenCell c = t.cell(0, column++);
         EXPECT_EQ(colour_index(c.fg, true), entry.fg) << "attr " << std::hex << entry.attr;
