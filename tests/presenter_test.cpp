@@ -362,23 +362,28 @@ TEST(Presenter, GlyphsOfTheControlCodesAndTheBlanks) {
     }
 }
 
-// Renders an 'X' in each table entry's attribute along row 0, feeds the bytes to the terminal and
-// gives them back.
-template <typename Table>
-std::string render_attribute_row(const terminal_caps& caps, terminal& t, const Table& table) {
-    presenter p(caps);
+// A row of cells, one per table entry in its attribute, and the bytes that showed them.
+struct attribute_row {
     cell_array cells{};
     written_array written{};
+    std::string out;
+};
+
+// Renders the character in each table entry's attribute along the row and feeds the bytes to the terminal.
+template <typename Table>
+attribute_row render_attribute_row(const terminal_caps& caps, terminal& t, const Table& table, int row = 0,
+                                   char character = 'X') {
+    presenter p(caps);
+    attribute_row shown;
     int column = 0;
     for (const auto& entry : table) {
-        cells[at(0, column)] = word('X', entry.attr);
-        written[at(0, column)] = 1;
+        shown.cells[at(row, column)] = word(character, entry.attr);
+        shown.written[at(row, column)] = 1;
         ++column;
     }
-    std::string out;
-    p.render(cells, written, text_pointer{}, out);
-    t.feed(out);
-    return out;
+    p.render(shown.cells, shown.written, text_pointer{}, shown.out);
+    t.feed(shown.out);
+    return shown;
 }
 
 TEST(Presenter, ColoursFollowTheAnsiOrderWithBrightAsNinetyAndHundred) {
@@ -391,7 +396,7 @@ TEST(Presenter, ColoursFollowTheAnsiOrderWithBrightAsNinetyAndHundred) {
     };
     // clang-format on
     terminal t(true);
-    const std::string out = render_attribute_row(utf8_caps(16), t, table);
+    const std::string out = render_attribute_row(utf8_caps(16), t, table).out;
     EXPECT_EQ(out.find("\x1b[5"), std::string::npos) << "no blink";
     int column = 0;
     for (const auto& entry : table) {
@@ -411,7 +416,7 @@ TEST(Presenter, EightColoursShowABrightForegroundAsBoldAndABrightBackgroundAsIts
     };
     // clang-format on
     terminal t(true);
-    const std::string out = render_attribute_row(utf8_caps(8), t, table);
+    const std::string out = render_attribute_row(utf8_caps(8), t, table).out;
     EXPECT_EQ(out.find("\x1b[0;9"), std::string::npos) << "no aixterm colours on 8 colours";
     int column = 0;
     for (const auto& entry : table) {
@@ -444,22 +449,11 @@ TEST(Presenter, MonochromeFollowsTheMonochromeAdapter) {
     };
     // clang-format on
     const terminal_caps caps = utf8_caps(2);
-    presenter p(caps);
     terminal t(true);
     t.prefill();
-    cell_array cells{};
-    written_array written{};
+    const attribute_row shown = render_attribute_row(caps, t, table, 5, 'M');
+    EXPECT_TRUE(screen_matches(t, shown.cells, shown.written, caps));
     int column = 0;
-    for (const auto& entry : table) {
-        cells[at(5, column)] = word('M', entry.attr);
-        written[at(5, column)] = 1;
-        ++column;
-    }
-    std::string out;
-    p.render(cells, written, text_pointer{}, out);
-    t.feed(out);
-    EXPECT_TRUE(screen_matches(t, cells, written, caps));
-    column = 0;
     for (const auto& entry : table) {
         const look l = seen_look(t, 5, column++);
         SCOPED_TRACE(testing::Message() << "attr " << std::hex << entry.attr);
