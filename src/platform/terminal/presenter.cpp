@@ -59,7 +59,7 @@ struct sgr_builder {
 }  // namespace
 
 presenter::presenter(terminal_caps caps) : caps_(std::move(caps)) {
-    const bool has_colours = caps_.colors >= 8;
+    const bool has_colours = shows_colour(caps_);
     const bool has_bright = caps_.colors >= 16;
     for (int attr = 0; attr < 256; ++attr) {
         pen& p = pens_[static_cast<std::size_t>(attr)];

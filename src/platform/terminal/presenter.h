@@ -4,25 +4,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "platform/terminal/terminal_caps.h"
 
 namespace platform::terminal {
 
 inline constexpr int screen_columns = 80;
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cells = screen_columns * screen_rows;
-
-// What the terminal can do, read once from terminfo and the locale.
-struct terminal_caps {
-    int colors = 256;     // terminfo "colors"; below 8 means no colours: the monochrome rules apply
-    bool utf8 = true;     // the locale's character set is UTF-8
-    // terminfo "cup" expanded for a row and column (0-based); empty: CSI row;column H
-    std::function<std::string(int row, int column)> move_cursor;
-    std::string acs_chars;   // terminfo "acsc": line-drawing set, used when the locale is not UTF-8
-    std::string enter_acs;   // "smacs"
-    std::string exit_acs;    // "rmacs"
-};
 
 // The mouse driver's software text pointer: shown as (cell AND screen_mask) XOR cursor_mask.
 struct text_pointer {

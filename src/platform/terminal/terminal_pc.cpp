@@ -132,7 +132,7 @@ terminal_profile terminal_profile::probe() {
 terminal_pc::terminal_pc()
     : start_(clock::now()),
       profile_(terminal_profile::probe()),
-      video_(profile_.caps.colors >= 8 ? colour_text_mode : mono_text_mode),
+      video_(shows_colour(profile_.caps) ? colour_text_mode : mono_text_mode),
       presenter_(profile_.caps),
       decoder_(profile_.keys) {}
 

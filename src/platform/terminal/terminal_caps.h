@@ -1,0 +1,41 @@
+// What the terminal can do, read once from terminfo and the locale by the terminal profile, and what
+// the presenter chooses its output from. A field left empty means the terminal lacks that capability,
+// and the presenter then does without it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform::terminal {
+
+struct terminal_caps {
+    int colors = 256;  // terminfo "colors"; below 8 means no colours: the monochrome rules apply
+    bool utf8 = true;  // the locale's character set is UTF-8
+
+    // Cursor movement. Parameterised strings come expanded (0-based arguments); an empty function
+    // means the terminal has no such capability.
+    std::function<std::string(int row, int column)> move_cursor;  // "cup"; empty: CSI row;column H
+    std::function<std::string(int column)> column_address;        // "hpa"
+    std::function<std::string(int row)> row_address;              // "vpa"
+    std::function<std::string(int count)> cursor_forward;         // "cuf"
+    std::string cursor_right;                                     // "cuf1"
+    std::string carriage_return;                                  // "cr"
+    std::string cursor_down;                                      // "cud1"
+
+    // Erasing and repeating.
+    bool back_color_erase = false;                                // "bce": erased cells take the pen's background
+    std::function<std::string(int count)> erase_chars;            // "ech"
+    std::string clear_to_eol;                                     // "el"
+    std::function<std::string(char character, int count)> repeat_char;  // "rep"
+
+    // Line drawing, used when the locale is not UTF-8.
+    std::string acs_chars;  // "acsc"
+    std::string enter_acs;  // "smacs"
+    std::string exit_acs;   // "rmacs"
+};
+
+// Decided once, here: a terminal with at least eight colours shows the colour adapter (mode 3,
+// B800h), any other the monochrome one (mode 7, B000h).
+inline bool shows_colour(const terminal_caps& caps) { return caps.colors >= 8; }
+
+}  // namespace platform::terminal
