@@ -1,6 +1,6 @@
-// Layout check of the sixteen text pages: the page conventions over every page, and what the
-// topic catalogue fixes for each page (its blocks and rows, its highlighted words and their
-// columns, its quoted lines), written out below by hand from the catalogue, not from the page data.
+// Layout check of the sixteen text pages: the layout rules over every page, and what is fixed
+// for each page (its blocks and rows, its highlighted words and their columns, its quoted lines),
+// written out below by hand, not derived from the page data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +27,13 @@ constexpr int field_bottom = 21;
 constexpr int line_width = 58;
 
 // ---------------------------------------------------------------------------------------------
-// The topic catalogue.
+// What each page must hold.
 
 enum class kind { paragraph, list, example, contact };
 
 // A block and its rows. A paragraph that opens with an option name gives the name and the column
 // at which the rest of its first row begins; gap is the number of unwritten cells after the name.
-struct block_spec {
+struct expected_block {
     kind what;
     int first, last;
     std::string_view option = {};
@@ -43,64 +43,64 @@ struct block_spec {
 
 // A highlighted run. An empty text stands for a run of the contact block: `length` characters that
 // begin and end with a blank, whatever they say.
-struct word_spec {
+struct expected_highlight {
     int row, column;
     std::string_view text;
     int length = 0;
 };
 
 // A row that is one run at column 20 in the normal colour with exactly this text.
-struct line_spec {
+struct expected_line {
     int row;
     std::string_view text;
 };
 
 // A run given by its first and last column; an empty text means any text.
-struct run_spec {
+struct expected_run {
     int column, last;
     ink colour;
     std::string_view text = {};
 };
 
 // A row that consists of exactly these runs, in this order.
-struct row_spec {
+struct expected_row {
     int row;
-    std::vector<run_spec> runs;
+    std::vector<expected_run> runs;
 };
 
 // The first run of a row begins with this text.
-struct prefix_spec {
+struct expected_opening {
     int row;
     std::string_view prefix;
 };
 
 // The prose of rows first..last, read as one text, contains this text.
-struct contains_spec {
+struct expected_phrase {
     int first, last;
     std::string_view text;
 };
 
-struct page_spec {
+struct expected_page {
     int topic;
-    int first_row, last_row;  // "rows used" in the overview of the pages
-    std::vector<block_spec> blocks;
-    std::vector<word_spec> highlights;
-    std::vector<line_spec> quoted = {};
-    std::vector<row_spec> rows = {};
-    std::vector<prefix_spec> prefixes = {};
-    std::vector<contains_spec> contains = {};
+    int first_row, last_row;  // the first and last row the page writes
+    std::vector<expected_block> blocks;
+    std::vector<expected_highlight> highlights;
+    std::vector<expected_line> quoted = {};
+    std::vector<expected_row> rows = {};
+    std::vector<expected_opening> prefixes = {};
+    std::vector<expected_phrase> contains = {};
 };
 
 constexpr ink normal = ink::normal;
 constexpr ink highlight = ink::highlight;
 
-std::vector<line_spec> lines_from(int row, std::initializer_list<std::string_view> texts) {
-    std::vector<line_spec> lines;
+std::vector<expected_line> lines_from(int row, std::initializer_list<std::string_view> texts) {
+    std::vector<expected_line> lines;
     for (std::string_view text : texts) lines.push_back({row++, text});
     return lines;
 }
 
-std::vector<line_spec> operator+(std::vector<line_spec> a, const std::vector<line_spec>& b) {
+std::vector<expected_line> operator+(std::vector<expected_line> a, const std::vector<expected_line>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -125,8 +125,8 @@ const std::initializer_list<std::string_view> record_locator = {
     "Locate:    - To Locate A Specific Record Number",
 };
 
-const std::vector<page_spec>& catalogue() {
-    static const std::vector<page_spec> pages = {
+const std::vector<expected_page>& expected_pages() {
+    static const std::vector<expected_page> pages = {
         {1, 5, 15,
          {{kind::paragraph, 5, 8, "Add Product", 39}, {kind::list, 10, 15}},
          {{5, 27, "Add Product"}},
@@ -198,9 +198,12 @@ const std::vector<page_spec>& catalogue() {
         {12, 5, 10,
          {{kind::paragraph, 5, 6, "Files Option", 40}, {kind::paragraph, 8, 10, "BBS Option", 38}},
          {{5, 27, "Files Option"}, {8, 27, "BBS Option"}}},
+        // The contact block is all there is on rows 5..7: a solid highlighted block of 20 by 3.
         {13, 5, 15,
          {{kind::contact, 5, 7}, {kind::paragraph, 9, 11}, {kind::paragraph, 13, 15}},
-         {{5, 38, {}, 20}, {6, 38, {}, 20}, {7, 38, {}, 20}}},
+         {{5, 38, {}, 20}, {6, 38, {}, 20}, {7, 38, {}, 20}},
+         {},
+         {{5, {{38, 57, highlight}}}, {6, {{38, 57, highlight}}}, {7, {{38, 57, highlight}}}}},
         {14, 5, 20,
          {{kind::paragraph, 5, 10}, {kind::list, 12, 16}, {kind::paragraph, 18, 20}},
          {{7, 24, "F7"}},
@@ -259,22 +262,23 @@ std::string describe(const placed& run) {
 
 const char* name_of(ink colour) { return colour == ink::highlight ? "highlight" : "normal"; }
 
-class text_page_layout : public testing::TestWithParam<page_spec> {};
+class text_page_layout : public testing::TestWithParam<expected_page> {};
 
-std::string topic_name(const testing::TestParamInfo<page_spec>& info) {
+std::string topic_name(const testing::TestParamInfo<expected_page>& info) {
     return "topic_" + std::to_string(info.param.topic);
 }
 
-INSTANTIATE_TEST_SUITE_P(catalogue, text_page_layout, testing::ValuesIn(catalogue()), topic_name);
+INSTANTIATE_TEST_SUITE_P(pages, text_page_layout, testing::ValuesIn(expected_pages()), topic_name);
 
 // ---------------------------------------------------------------------------------------------
-// The page conventions, on every text page.
+// The layout rules, on every text page.
 
+// The author page alone opens with its contact block, at column 38.
 TEST_P(text_page_layout, first_run_is_at_column_20_of_row_5) {
     const auto runs = runs_of(GetParam().topic);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.front().row, field_top);
-    EXPECT_EQ(runs.front().column, field_left);
+    EXPECT_EQ(runs.front().column, GetParam().topic == 13 ? 38 : field_left);
 }
 
 TEST_P(text_page_layout, runs_stay_inside_the_text_field) {
@@ -311,14 +315,14 @@ TEST_P(text_page_layout, no_two_runs_overlap) {
             EXPECT_TRUE(cells.insert({run.row, column}).second) << describe(run) << " overlaps at column " << column;
 }
 
-// Runs of one row are separated by exactly one unwritten cell (convention 5 and 6); the one place
-// with two is after the option name of topic 10, as the catalogue says.
+// Runs of one row are separated by exactly one unwritten cell; the one place with two is after the
+// option name of topic 10.
 TEST_P(text_page_layout, runs_of_a_row_are_one_cell_apart) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     for (const auto& [row, runs] : rows_of(page.topic)) {
         for (std::size_t i = 1; i < runs.size(); ++i) {
             int unwritten = 1;
-            for (const block_spec& block : page.blocks)
+            for (const expected_block& block : page.blocks)
                 if (block.first == row && !block.option.empty() && runs[i - 1].text == block.option) unwritten = block.gap;
             EXPECT_EQ(runs[i].column - runs[i - 1].last() - 1, unwritten) << describe(runs[i]);
         }
@@ -326,25 +330,25 @@ TEST_P(text_page_layout, runs_of_a_row_are_one_cell_apart) {
 }
 
 TEST_P(text_page_layout, page_uses_exactly_its_rows) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     const auto rows = rows_of(page.topic);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.begin()->first, page.first_row);
     EXPECT_EQ(rows.rbegin()->first, page.last_row);
 
-    // A row carries text exactly when it belongs to one of the catalogue's blocks.
+    // A row carries text exactly when it belongs to one of the page's blocks.
     std::set<int> expected;
-    for (const block_spec& block : page.blocks)
+    for (const expected_block& block : page.blocks)
         for (int row = block.first; row <= block.last; ++row) expected.insert(row);
     std::set<int> used;
     for (const auto& entry : rows) used.insert(entry.first);
     EXPECT_EQ(used, expected);
 }
 
-// The catalogue's blocks themselves: one empty row between blocks, two before the example of topic 8,
+// The expected blocks themselves: one empty row between blocks, two before the example of topic 8,
 // and the first and last block on the page's first and last row.
 TEST_P(text_page_layout, blocks_are_separated_by_one_empty_row) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     ASSERT_FALSE(page.blocks.empty());
     EXPECT_EQ(page.blocks.front().first, page.first_row);
     EXPECT_EQ(page.blocks.back().last, page.last_row);
@@ -355,9 +359,9 @@ TEST_P(text_page_layout, blocks_are_separated_by_one_empty_row) {
 }
 
 TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const block_spec& block : page.blocks) {
+    for (const expected_block& block : page.blocks) {
         if (block.what != kind::paragraph) continue;
         for (int row = block.first; row <= block.last; ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
@@ -368,7 +372,7 @@ TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
                 std::string_view text = runs[i].text;
                 SCOPED_TRACE(describe(runs[i]));
                 if (row == block.first && i == 0) {
-                    // Convention 3: three blanks of indent, part of the first run.
+                    // Three blanks of indent, part of the first run.
                     ASSERT_GT(text.size(), 3u);
                     EXPECT_EQ(text.substr(0, 3), "   ");
                     text.remove_prefix(3);
@@ -378,7 +382,7 @@ TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
                 EXPECT_NE(text.back(), ' ') << "a trailing blank";
                 EXPECT_EQ(text.find("   "), std::string_view::npos) << "more than two blanks between words";
             }
-            // Convention 4: every line but the last ends in column 77, so it is exactly 58 long.
+            // Every line but the last ends in column 77, so it is exactly 58 long.
             if (row < block.last) {
                 EXPECT_EQ(runs.back().last(), field_right) << "line not justified";
             } else {
@@ -389,12 +393,12 @@ TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
 }
 
 TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const block_spec& block : page.blocks) {
+    for (const expected_block& block : page.blocks) {
         if (block.option.empty()) continue;
         SCOPED_TRACE(std::string(block.option));
-        // Convention 5: the rest of the line begins one column after the name (two on topic 10).
+        // The rest of the line begins one column after the name (two on topic 10).
         EXPECT_EQ(block.rest, 27 + static_cast<int>(block.option.size()) + block.gap);
         EXPECT_EQ(block.gap, page.topic == 10 ? 2 : 1);
         const auto& runs = rows[block.first];
@@ -412,9 +416,9 @@ TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
 }
 
 TEST_P(text_page_layout, lists_are_one_normal_run_a_row_from_column_20) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const block_spec& block : page.blocks) {
+    for (const expected_block& block : page.blocks) {
         if (block.what != kind::list && block.what != kind::example) continue;
         for (int row = block.first; row <= block.last; ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
@@ -426,16 +430,16 @@ TEST_P(text_page_layout, lists_are_one_normal_run_a_row_from_column_20) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// What the catalogue fixes for each page.
+// What is fixed for each page.
 
-TEST_P(text_page_layout, highlighted_words_are_where_the_catalogue_puts_them_and_nowhere_else) {
-    const page_spec& page = GetParam();
+TEST_P(text_page_layout, highlighted_words_are_where_they_belong_and_nowhere_else) {
+    const expected_page& page = GetParam();
     std::vector<placed> found;
     for (const placed& run : runs_of(page.topic))
         if (run.colour == highlight) found.push_back(run);
     ASSERT_EQ(found.size(), page.highlights.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const word_spec& want = page.highlights[i];
+        const expected_highlight& want = page.highlights[i];
         SCOPED_TRACE(describe(found[i]));
         EXPECT_EQ(found[i].row, want.row);
         EXPECT_EQ(found[i].column, want.column);
@@ -450,9 +454,9 @@ TEST_P(text_page_layout, highlighted_words_are_where_the_catalogue_puts_them_and
 }
 
 TEST_P(text_page_layout, quoted_lines_stand_as_quoted) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const line_spec& line : page.quoted) {
+    for (const expected_line& line : page.quoted) {
         SCOPED_TRACE("row " + std::to_string(line.row));
         ASSERT_EQ(rows[line.row].size(), 1u);
         EXPECT_EQ(rows[line.row][0].column, field_left);
@@ -461,10 +465,10 @@ TEST_P(text_page_layout, quoted_lines_stand_as_quoted) {
     }
 }
 
-TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_the_catalogue_gives) {
-    const page_spec& page = GetParam();
+TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_expected) {
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const row_spec& want : page.rows) {
+    for (const expected_row& want : page.rows) {
         SCOPED_TRACE("row " + std::to_string(want.row));
         const auto& runs = rows[want.row];
         ASSERT_EQ(runs.size(), want.runs.size());
@@ -481,9 +485,9 @@ TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_the_catalogue_gi
 }
 
 TEST_P(text_page_layout, quoted_openings_stand_as_quoted) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const prefix_spec& want : page.prefixes) {
+    for (const expected_opening& want : page.prefixes) {
         SCOPED_TRACE("row " + std::to_string(want.row));
         ASSERT_FALSE(rows[want.row].empty());
         EXPECT_EQ(rows[want.row][0].column, field_left);
@@ -493,9 +497,9 @@ TEST_P(text_page_layout, quoted_openings_stand_as_quoted) {
 }
 
 TEST_P(text_page_layout, quoted_messages_stand_in_their_paragraphs) {
-    const page_spec& page = GetParam();
+    const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
-    for (const contains_spec& want : page.contains) {
+    for (const expected_phrase& want : page.contains) {
         // The prose read as one text: runs and lines joined by one blank, justification undone.
         std::string prose;
         for (int row = want.first; row <= want.last; ++row)
@@ -510,9 +514,9 @@ TEST_P(text_page_layout, quoted_messages_stand_in_their_paragraphs) {
 // ---------------------------------------------------------------------------------------------
 // The page table as a whole.
 
-TEST(text_pages, every_text_topic_is_in_the_catalogue_above) {
+TEST(text_pages, every_text_topic_is_in_the_table_above) {
     std::set<int> topics;
-    for (const page_spec& page : catalogue()) topics.insert(page.topic);
+    for (const expected_page& page : expected_pages()) topics.insert(page.topic);
     EXPECT_EQ(topics, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}));
     for (int topic : topics) EXPECT_FALSE(help::text_page_of(topic).empty()) << "topic " << topic;
 }
@@ -542,7 +546,7 @@ TEST(text_pages, shared_lists_are_one_table_each) {
 // Drawing is by run, so the blank cells around a highlighted word are in the normal colour: no
 // highlighted run begins or ends with a blank, except the runs of the contact block on topic 13.
 TEST(text_pages, highlighted_words_carry_no_blanks_of_their_own) {
-    for (const page_spec& page : catalogue()) {
+    for (const expected_page& page : expected_pages()) {
         if (page.topic == 13) continue;
         for (const placed& run : runs_of(page.topic)) {
             if (run.colour != highlight) continue;

@@ -1,4 +1,4 @@
-// The sixteen text pages of the help topics, laid out by the page conventions:
+// The sixteen text pages of the help topics, laid out by the rules every text page keeps:
 // lines from column 20 to at most column 77, the first line of a paragraph indented by three blanks,
 // every line of a paragraph but its last justified by hand to exactly 58 characters, option names
 // in the highlight colour at column 27. Constant data only; the screen writer draws the runs.
@@ -331,14 +331,11 @@ constexpr text_block files_bbses[] = {
 
 // Topic 13, "Program Author": rows 5..15.
 
-// Contact block (rows 5..7): labels, and 20 highlighted cells a row from column 38.
+// Contact block (rows 5..7): three highlighted runs of 20 cells from column 38, one solid block.
 constexpr text_run author_contact[] = {
-    {"Written by ......",    20,  0, normal},
     {" Quillory Software  ", 38,  0, highlight},
-    {"Write to ........",    20,  1, normal},
     {" PO Box 55, Anytown ", 38,  1, highlight},
-    {"Call the BBS ....",    20,  2, normal},
-    {" (555) 555-0100     ", 38,  2, highlight},
+    {" BBS (555) 555-0100 ", 38,  2, highlight},
 };
 
 // Paragraph, rows 9..11.
