@@ -1,24 +1,42 @@
-# The front door: `make run` builds and starts the viewer, `make test` builds and runs every test.
+# The front door: `make run` builds and starts the viewer, `make test` builds and runs every test,
+# `make install` and `make package` put it on this machine or into a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test build configure deps clean fuzz
+.PHONY: run test build configure deps clean fuzz install package
 
+# Only the viewer: the tests' packages are not needed for it.
 run: build
 	@$(BUILD)/qlhelp
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target qlhelp
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
+
+test:
+	@scripts/install-deps test
+	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# bin/qlhelp and its man page under PREFIX (inside DESTDIR when it is set).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A .deb in $(BUILD)/ for this machine's architecture.
+package: build
+	@scripts/install-deps package
+	@command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null || \
+	  { echo "make package needs dpkg-deb and dpkg-shlibdeps: install the Debian package dpkg-dev" >&2; exit 1; }
+	cd $(BUILD) && cpack -G DEB
 
 # The input decoder under libFuzzer for FUZZ_SECONDS (clang build in build-fuzz/).
 FUZZ_SECONDS ?= 60
