@@ -1,8 +1,33 @@
 // The terminal program: the viewer on the PC that the terminal it runs in stands for.
+#include <cstdio>
+#include <cstring>
+
 #include "control/program.h"
 #include "platform/terminal/terminal_pc.h"
 
-int main() {
+namespace {
+
+constexpr const char usage[] =
+    "Usage: qlhelp [--help | --version]\n"
+    "The extended help viewer of Quillory Ledgers, on a terminal of at least 80x25.\n"
+    "Up and Down choose a topic, Escape ends; a mouse click on a topic or a key label does the same.\n"
+    "Colours and mouse settings come from QL_CONFG.DEF in the current directory, if there is one.\n"
+    "See qlhelp(1) for the keys, the settings file and troubleshooting.\n";
+
+constexpr const char version[] = "qlhelp " QLHELP_VERSION "\n";
+
+// The two texts a Unix user asks a program for; 1 when standard output would not take them.
+int print(const char* text) {
+    const bool written = std::fputs(text, stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every other argument is left unread: the viewer itself takes none.
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return print(usage);
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return print(version);
     platform::terminal::terminal_pc machine;
     control::run_program(machine);
 }
