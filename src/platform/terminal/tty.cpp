@@ -5,9 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,27 +18,28 @@ namespace platform::terminal::tty {
 
 namespace {
 
-// Everything a signal handler must reach, and nothing else: which terminal is taken, the settings
-// to put back, the bytes that hand it back, and the self-pipe. Filled with signals blocked.
-struct taken_terminal {
-    volatile std::sig_atomic_t taken = 0;
-    int in_fd = -1;
-    int out_fd = -1;
-    bool saved_valid = false;
-    termios saved{};
-    termios raw{};
-    std::array<char, 512> leave{};
-    std::size_t leave_length = 0;
-    int pipe_read = -1;
-    int pipe_write = -1;
-    bool hooks_installed = false;
-};
-taken_terminal terminal;
-
 // Asked to go: hand the terminal back and end with the viewer's silent status 0.
 constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
 // Faults: hand the terminal back, then die by the signal so a crash still shows as one.
 constexpr std::array fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process: handed back, then the same death. Only
+// where the default is still in place, so a signal the parent ignored stays ignored. (The real-time
+// signals, which also end a process by default, are added at run time.)
+constexpr std::array other_deadly_signals = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 struct noted_signal {
     int number;
@@ -47,6 +51,34 @@ constexpr std::array noted_signals = {
     noted_signal{SIGTSTP, signal_note::suspend},
     noted_signal{SIGCONT, signal_note::resume},
 };
+
+// A slow link still takes the few hundred bytes of the leave sequence within this; a terminal that
+// reads nothing at all (a stalled connection, a paused pane) cannot hold the way out any longer.
+constexpr long leave_patience_ms = 1000;
+
+// Everything a signal handler must reach, and nothing else: which terminal is taken, the settings
+// to put back, the bytes that hand it back, and the self-pipe. Filled with signals blocked.
+struct taken_terminal {
+    volatile std::sig_atomic_t taken = 0;
+    int in_fd = -1;
+    int out_fd = -1;
+    // The same terminal opened once more, non-blocking, for the last bytes: they must never wait on
+    // a terminal that does not read, and the description the shell shares keeps its flags. -1 when
+    // the device cannot be opened again (then out_fd goes non-blocking for those bytes only).
+    int leave_fd = -1;
+    bool saved_valid = false;
+    termios saved{};
+    termios raw{};
+    std::array<char, 512> leave{};
+    std::size_t leave_length = 0;
+    int pipe_read = -1;
+    int pipe_write = -1;
+    // Whether a note of each kind is in the pipe, unread: one is enough, so a flood of signals
+    // neither fills the pipe nor piles up work for the main loop.
+    std::array<volatile std::sig_atomic_t, noted_signals.size()> noted{};
+    bool hooks_installed = false;
+};
+taken_terminal terminal;
 
 class signals_blocked {
 public:
@@ -75,18 +107,79 @@ termios raw_from(const termios& cooked) {
     return raw;
 }
 
-void set_attributes(int fd, int when, const termios& settings) {
-    while (tcsetattr(fd, when, &settings) != 0 && errno == EINTR) {
+// At once, never after the output drains: a terminal that does not read would hold it forever.
+void set_attributes(int fd, const termios& settings) {
+    while (tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
     }
+}
+
+long monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes to a non-blocking descriptor, waiting for room until the deadline; drops the rest.
+// Async-signal-safe.
+bool write_until(int fd, const char* bytes, std::size_t length, long deadline_ms) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const long left = deadline_ms - monotonic_ms();
+            if (left <= 0) return false;
+            pollfd writable{fd, POLLOUT, 0};
+            poll(&writable, 1, static_cast<int>(left));
+            continue;
+        }
+        return false;  // the terminal is gone
+    }
+    return true;
+}
+
+// Writes to the taken terminal what it takes within the patience, without ever blocking on it.
+bool write_bounded_to_terminal(const char* bytes, std::size_t length) {
+    const long deadline = monotonic_ms() + leave_patience_ms;
+    if (terminal.leave_fd >= 0) return write_until(terminal.leave_fd, bytes, length, deadline);
+    const int fd = terminal.out_fd;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    const bool was_blocking = (flags & O_NONBLOCK) == 0;
+    if (was_blocking && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    const bool all = write_until(fd, bytes, length, deadline);
+    if (was_blocking) fcntl(fd, F_SETFL, flags);
+    return all;
+}
+
+// The output terminal opened afresh, non-blocking, if it is the same device; else -1.
+int open_leave_fd(int out_fd) {
+    char path[256];
+    if (ttyname_r(out_fd, path, sizeof path) != 0) return -1;
+    const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    struct stat given {};
+    if (fstat(fd, &opened) != 0 || fstat(out_fd, &given) != 0 || !S_ISCHR(opened.st_mode) ||
+        opened.st_rdev != given.st_rdev) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void note_signal(int number) {
     const int saved_errno = errno;
-    for (const noted_signal& s : noted_signals) {
-        if (s.number != number || terminal.pipe_write < 0) continue;
-        const char byte = static_cast<char>(s.note);
-        // A full pipe already holds a note of this kind, so losing the byte loses nothing.
-        [[maybe_unused]] const ssize_t ignored = ::write(terminal.pipe_write, &byte, 1);
+    for (std::size_t i = 0; i < noted_signals.size(); ++i) {
+        if (noted_signals[i].number != number || terminal.pipe_write < 0 || terminal.noted[i]) continue;
+        const char byte = static_cast<char>(noted_signals[i].note);
+        // The pipe holds at most one byte of each kind, so this never finds it full; and it is
+        // non-blocking all the same.
+        if (::write(terminal.pipe_write, &byte, 1) == 1) terminal.noted[i] = 1;
     }
     errno = saved_errno;
 }
@@ -96,28 +189,53 @@ void end_on_signal(int) {
     _exit(0);
 }
 
-void crash_on_signal(int number) {
+void die_by_signal(int number) {
     restore();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(number, &fallback, nullptr);
     raise(number);
+    // The signal is blocked while its handler runs: let it act now, with its default action.
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
 void install(int number, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
-    // The re-raise of a fault must not wait behind a blocked mask; restore() blocks what it needs.
-    if ((flags & SA_NODEFER) != 0)
-        sigemptyset(&action.sa_mask);
-    else
-        sigfillset(&action.sa_mask);
+    // No other handler runs while one does, so a restore is never interrupted by another.
+    sigfillset(&action.sa_mask);
     action.sa_flags = flags;
     sigaction(number, &action, nullptr);
 }
 
-void restore_at_exit() { restore(); }
+bool has_default_action(int number) {
+    struct sigaction now {};
+    return sigaction(number, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+}
+
+void install_over_default(int number) {
+    if (has_default_action(number)) install(number, die_by_signal, 0);
+}
+
+// Closes what acquire() opened, so nothing is left open at the end.
+void close_descriptors() {
+    const signals_blocked blocked;
+    for (int* fd : {&terminal.pipe_read, &terminal.pipe_write, &terminal.leave_fd}) {
+        if (*fd < 0) continue;
+        const int open_fd = *fd;
+        *fd = -1;
+        close(open_fd);
+    }
+}
+
+void leave_at_exit() {
+    restore();
+    close_descriptors();
+}
 
 bool make_nonblocking_cloexec(int fd) {
     const int flags = fcntl(fd, F_GETFL);
@@ -142,10 +260,13 @@ void install_hooks() {
     if (terminal.hooks_installed) return;
     terminal.hooks_installed = true;
     for (int number : ending_signals) install(number, end_on_signal, 0);
-    // SA_NODEFER lets the re-raised signal act at once, with its default disposition.
-    for (int number : fatal_signals) install(number, crash_on_signal, SA_RESETHAND | SA_NODEFER);
+    for (int number : fatal_signals) install(number, die_by_signal, 0);
+    for (int number : other_deadly_signals) install_over_default(number);
+#ifdef SIGRTMIN
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install_over_default(number);
+#endif
     for (const noted_signal& s : noted_signals) install(s.number, note_signal, SA_RESTART);
-    std::atexit(restore_at_exit);
+    std::atexit(leave_at_exit);
 }
 
 }  // namespace
@@ -180,31 +301,42 @@ bool write_all(int fd, const char* bytes, std::size_t length) {
     return true;
 }
 
+bool write_bounded(const char* bytes, std::size_t length) {
+    if (!terminal.taken) return false;
+    return write_bounded_to_terminal(bytes, length);
+}
+
 bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view leave) {
     if (leave.size() > terminal.leave.size()) return false;
-    const signals_blocked blocked;
-    if (!terminal.saved_valid) {
-        if (tcgetattr(in_fd, &terminal.saved) != 0) return false;
-        terminal.saved_valid = true;
-        terminal.raw = raw_from(terminal.saved);
+    {
+        const signals_blocked blocked;
+        if (!terminal.saved_valid) {
+            if (tcgetattr(in_fd, &terminal.saved) != 0) return false;
+            terminal.saved_valid = true;
+            terminal.raw = raw_from(terminal.saved);
+        }
+        if (!open_self_pipe()) return false;
+        if (terminal.leave_fd < 0) terminal.leave_fd = open_leave_fd(out_fd);
+        terminal.in_fd = in_fd;
+        terminal.out_fd = out_fd;
+        std::memcpy(terminal.leave.data(), leave.data(), leave.size());
+        terminal.leave_length = leave.size();
+        install_hooks();
+        if (tcsetattr(in_fd, TCSANOW, &terminal.raw) != 0) return false;
+        terminal.taken = 1;
     }
-    if (!open_self_pipe()) return false;
-    terminal.in_fd = in_fd;
-    terminal.out_fd = out_fd;
-    std::memcpy(terminal.leave.data(), leave.data(), leave.size());
-    terminal.leave_length = leave.size();
-    install_hooks();
-    if (tcsetattr(in_fd, TCSADRAIN, &terminal.raw) != 0) return false;
-    terminal.taken = 1;
+    // With signals deliverable: an ending signal still ends a viewer whose terminal stalls here.
     write_all(out_fd, enter);
     return true;
 }
 
 void reacquire(std::string_view enter) {
-    const signals_blocked blocked;
-    if (!terminal.saved_valid) return;
-    set_attributes(terminal.in_fd, TCSADRAIN, terminal.raw);
-    terminal.taken = 1;
+    {
+        const signals_blocked blocked;
+        if (!terminal.saved_valid) return;
+        set_attributes(terminal.in_fd, terminal.raw);
+        terminal.taken = 1;
+    }
     write_all(terminal.out_fd, enter);
 }
 
@@ -212,9 +344,11 @@ void restore() noexcept {
     const signals_blocked blocked;
     if (!terminal.taken) return;
     terminal.taken = 0;
-    write_all(terminal.out_fd, terminal.leave.data(), terminal.leave_length);
-    // Flushing drops mouse reports still on their way, so they never reach the shell.
-    set_attributes(terminal.in_fd, TCSAFLUSH, terminal.saved);
+    // The settings first: whatever becomes of the bytes below, the shell gets its terminal back.
+    set_attributes(terminal.in_fd, terminal.saved);
+    write_bounded_to_terminal(terminal.leave.data(), terminal.leave_length);
+    // Mouse reports still on their way never reach the shell.
+    tcflush(terminal.in_fd, TCIFLUSH);
 }
 
 void suspend() {
@@ -226,13 +360,20 @@ int signal_fd() { return terminal.pipe_read; }
 
 std::vector<signal_note> take_signals() {
     std::vector<signal_note> notes;
+    // Read and marked unread together, so a signal in between is neither lost nor noted twice.
+    const signals_blocked blocked;
     if (terminal.pipe_read < 0) return notes;
-    char bytes[64];
+    char bytes[noted_signals.size() * 4];
     for (;;) {
         const ssize_t n = ::read(terminal.pipe_read, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) notes.push_back(static_cast<signal_note>(bytes[i]));
+        for (ssize_t i = 0; i < n; ++i) {
+            const auto note = static_cast<signal_note>(bytes[i]);
+            for (std::size_t kind = 0; kind < noted_signals.size(); ++kind)
+                if (noted_signals[kind].note == note) terminal.noted[kind] = 0;
+            notes.push_back(note);
+        }
     }
     return notes;
 }

@@ -16,21 +16,30 @@ struct window_size {
 bool is_terminal(int fd);
 std::optional<window_size> size(int fd);
 
-// Writes all of `bytes`, across partial writes and interruptions. Async-signal-safe.
+// Writes all of `bytes`, across partial writes and interruptions; waits as long as the terminal
+// takes to read them, so it is never called with signals blocked. Async-signal-safe.
 bool write_all(int fd, const char* bytes, std::size_t length);
 inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
+// Writes to the taken terminal what it takes within about a second and drops the rest: for the
+// last bytes on the way out, which must not wait on a terminal that does not read. False when
+// something was dropped or the terminal is not taken. Async-signal-safe.
+bool write_bounded(const char* bytes, std::size_t length);
+inline bool write_bounded(std::string_view bytes) { return write_bounded(bytes.data(), bytes.size()); }
+
 // Takes the terminal: saves its settings (the first time only), puts it in raw mode and writes
 // `enter`. From then on restore() writes `leave` and puts the saved settings back, and the signal
-// handlers and an atexit hook make sure it runs on every way out. `leave` is kept in a fixed buffer
+// handlers (of every signal that would end the process) and an atexit hook make sure it runs on
+// every way out; the atexit hook also closes what acquire opened. `leave` is kept in a fixed buffer
 // so a signal handler can write it; false when it does not fit or the terminal refuses raw mode.
 bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view leave);
 
 // Raw mode and `enter` again, after the terminal was handed back for a stop.
 void reacquire(std::string_view enter);
 
-// Hands the terminal back: writes the leave bytes and puts the saved settings back. Does nothing
-// when the terminal is not taken. Async-signal-safe.
+// Hands the terminal back: puts the saved settings back, then writes the leave bytes as
+// write_bounded() does, so it never hangs on a terminal that does not read. Does nothing when the
+// terminal is not taken. Async-signal-safe.
 void restore() noexcept;
 
 // Hands the terminal back and stops the process; returns once it is continued.
@@ -41,7 +50,7 @@ enum class signal_note : char { resize = 'W', suspend = 'Z', resume = 'C' };
 
 // The self-pipe's read end, to wait on beside the terminal; -1 before acquire().
 int signal_fd();
-// Drains the self-pipe, oldest first.
+// Drains the self-pipe, oldest first: at most one note of each kind, however many signals came.
 std::vector<signal_note> take_signals();
 
 }  // namespace platform::terminal::tty
