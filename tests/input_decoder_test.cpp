@@ -191,15 +191,63 @@ TEST(InputDecoder, LoneEscapeAfterItsTimeOut) {
     EXPECT_TRUE(drain(d).empty());
 }
 
-TEST(InputDecoder, EscapeFollowedByAKeyInTime) {
-    EXPECT_EQ(decode("\x1bx"), (std::vector{escape, ch('x')}));               // Meta-x
-    EXPECT_EQ(decode({{"\x1b", 0}, {"x", 29}}), (std::vector{escape, ch('x')}));
-    EXPECT_EQ(decode("\x1b\r"), (std::vector{escape, ch(13)}));
-    EXPECT_EQ(decode("\x1b\x7f"), (std::vector{escape, ch(8)}));
-    EXPECT_EQ(decode("\x1b\xc3\xa9"), (std::vector{escape, ch(130)}));
-    EXPECT_EQ(decode("\x1b\x03"), (std::vector{escape, ch(3)}));
-    // The arrow's bytes come in time: one key.
-    EXPECT_EQ(decode({{"\x1b", 0}, {"[A", 29}}), std::vector{ext(72)});
+// ESC with a byte that starts no sequence, in time, is one Alt key: the PC's extended code for the
+// key, shifted or not; what the PC has no Alt key for is swallowed with its ESC.
+TEST(InputDecoder, AltKeys) {
+    const std::vector<std::pair<std::string, std::vector<input_event>>> cases = {
+        // The letters, row by row: Q..P 16..25, A..L 30..38, Z..M 44..50.
+        {"\x1bq", {ext(16)}}, {"\x1bw", {ext(17)}}, {"\x1bi", {ext(23)}}, {"\x1bp", {ext(25)}},
+        {"\x1b" "a", {ext(30)}}, {"\x1bh", {ext(35)}}, {"\x1bl", {ext(38)}},
+        {"\x1bz", {ext(44)}}, {"\x1bx", {ext(45)}}, {"\x1bm", {ext(50)}},
+        {"\x1bH", {ext(35)}}, {"\x1bQ", {ext(16)}}, {"\x1bZ", {ext(44)}},
+        // The digit row: 1..9, 0, -, = are 120..131, with Shift too.
+        {"\x1b" "1", {ext(120)}}, {"\x1b" "9", {ext(128)}}, {"\x1b" "0", {ext(129)}}, {"\x1b-", {ext(130)}},
+        {"\x1b=", {ext(131)}}, {"\x1b!", {ext(120)}}, {"\x1b)", {ext(129)}}, {"\x1b+", {ext(131)}},
+        // Punctuation, as the enhanced keyboard gives it.
+        {"\x1b{", {ext(26)}}, {"\x1b}", {ext(27)}}, {"\x1b;", {ext(39)}}, {"\x1b:", {ext(39)}},
+        {"\x1b'", {ext(40)}}, {"\x1b\"", {ext(40)}}, {"\x1b`", {ext(41)}}, {"\x1b~", {ext(41)}},
+        {"\x1b\\", {ext(43)}}, {"\x1b|", {ext(43)}}, {"\x1b,", {ext(51)}}, {"\x1b<", {ext(51)}},
+        {"\x1b.", {ext(52)}}, {"\x1b>", {ext(52)}}, {"\x1b/", {ext(53)}}, {"\x1b?", {ext(53)}},
+        // Backspace, Tab, Enter; Space is the space itself.
+        {"\x1b\x7f", {ext(14)}}, {"\x1b\b", {ext(14)}}, {"\x1b\t", {ext(165)}}, {"\x1b\r", {ext(28)}},
+        {"\x1b\n", {ext(28)}}, {"\x1b ", {ch(' ')}},
+        // Alt+Ctrl+key, Alt with a character beyond ASCII, or with a byte that starts none: nothing.
+        {std::string("\x1b\0", 2), {}}, {"\x1b\x01", {}}, {"\x1b\x03", {}}, {"\x1b\x1a", {}}, {"\x1b\x1c", {}},
+        {"\x1b\x1f", {}}, {"\x1b\xc3\xa9", {}}, {"\x1b\xe2\x82\xac", {}}, {"\x1b\xf0\x9f\x98\x80", {}},
+        {"\x1b\x80", {}}, {"\x1b\xff", {}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(printable(bytes));
+        EXPECT_EQ(decode(bytes), expected);
+        // At once, with no wait for the time-out, and taking nothing that follows.
+        input_decoder d;
+        d.feed(bytes + "j", 0);
+        std::vector<input_event> then = expected;
+        then.push_back(ch('j'));
+        EXPECT_EQ(drain(d), then);
+        EXPECT_FALSE(d.deadline().has_value());
+        // Its bytes one at a time, each in time.
+        EXPECT_EQ(decode(bytewise(bytes, input_decoder::escape_timeout_ms - 1)), expected);
+    }
+    // An Alt key in the midst of others.
+    EXPECT_EQ(decode("a\x1bh\x1b[B\x1bxb"), (std::vector{ch('a'), ext(35), ext(80), ext(45), ch('b')}));
+    // A character cut short after its ESC goes with it; the byte that cut it is read afresh.
+    EXPECT_EQ(decode("\x1b\xc3\x1b[A"), std::vector{ext(72)});
+    EXPECT_EQ(decode("\x1b\xe2(z"), (std::vector{ch('('), ch('z')}));
+}
+
+// Whatever byte follows an ESC in time, the pair never acts as Escape, Up or Down.
+TEST(InputDecoder, NoAltKeyActsInTheViewer) {
+    for (int c = 0; c <= 0xFF; ++c) {
+        if (c == 0x1B) continue;
+        const std::string bytes = std::string("\x1b") + static_cast<char>(c);
+        SCOPED_TRACE(printable(bytes));
+        for (const input_event& e : decode(bytes + "j")) {
+            EXPECT_NE(e, escape);
+            EXPECT_NE(e, ext(72));
+            EXPECT_NE(e, ext(80));
+        }
+    }
 }
 
 TEST(InputDecoder, EscapeWhoseNextByteCameTooLate) {

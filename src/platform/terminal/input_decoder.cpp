@@ -1,11 +1,14 @@
-// The terminal's input as PC keys and mouse events (design.md, "The terminal back-end", 7 and 8).
+// The terminal's input as PC keys and mouse events: cursor, editing and function keys in their CSI,
+// SS3 and terminfo forms, Alt keys as the PC's extended codes, characters in code page 437, and
+// SGR and X10 mouse reports.
 //
 // Bytes are taken one at a time into pending_, which holds at most one unfinished item: an escape
 // sequence, a UTF-8 character or the start of a terminfo key string. After each byte the items at
 // the start of pending_ that are complete are decoded and removed. An item is complete when no byte
 // that could follow can change what it means; until then it waits, at most escape_timeout_ms after
 // its latest byte. When that time has passed (advance(), or feed() with a later time) nothing more
-// is coming: a lone ESC is the Escape key, anything else unfinished is dropped.
+// is coming: a lone ESC is the Escape key, anything else unfinished is dropped. An ESC that another
+// byte follows in time and that starts no sequence is the Alt key with that byte, never Escape.
 #include "platform/terminal/input_decoder.h"
 
 #include <algorithm>
@@ -38,6 +41,9 @@ constexpr std::uint8_t insert = 82;
 constexpr std::uint8_t del = 83;
 constexpr std::uint8_t f11 = 133;
 constexpr std::uint8_t f12 = 134;
+constexpr std::uint8_t alt_backspace = 14;
+constexpr std::uint8_t alt_enter = 28;
+constexpr std::uint8_t alt_tab = 165;
 }  // namespace scan
 
 constexpr pc_key extended(std::uint8_t code) { return pc_key{true, code}; }
@@ -269,15 +275,6 @@ step parse_string(std::string_view bytes) {
     return unfinished(step::body::string);
 }
 
-step parse_escape(std::string_view bytes) {
-    if (bytes.size() < 2) return unfinished();
-    const unsigned char second = at(bytes, 1);
-    if (second == '[') return parse_csi(bytes);
-    if (second == 'O') return parse_ss3(bytes);
-    if (string_introducer(second)) return parse_string(bytes);
-    return done(1, ordinary(27));  // Escape, and the next byte is a key of its own (Meta-x, ESC ESC)
-}
-
 // A character of more than one byte: its code page 437 code, or nothing.
 step parse_utf8(std::string_view bytes) {
     const unsigned char lead = at(bytes, 0);
@@ -305,6 +302,61 @@ step parse_utf8(std::string_view bytes) {
     }
     const int code = cp437_from_unicode(c);
     return code >= 0x80 ? done(length, ordinary(static_cast<std::uint8_t>(code))) : done(length);
+}
+
+// Alt with a key of the main block, by the key's place on the PC keyboard, shifted or not (Alt+H
+// and Alt+Shift+H are the same key): the letters and the digit row give their extended codes, the
+// punctuation keys the codes of the enhanced keyboard, and Backspace, Tab and Enter theirs. Alt+Space
+// is the space itself, as on the PC. Alt with a control character (Alt+Ctrl+key) is no key the PC
+// delivers: nothing.
+std::optional<pc_key> alt_key(unsigned char c) {
+    struct row {
+        std::string_view keys, shifted;
+        std::uint8_t first_code;
+    };
+    // clang-format off
+    static constexpr row rows[] = {
+        {"qwertyuiop",   "QWERTYUIOP",   16},
+        {"asdfghjkl",    "ASDFGHJKL",    30},
+        {"zxcvbnm",      "ZXCVBNM",      44},
+        {"1234567890-=", "!@#$%^&*()_+", 120},
+        {"[]",           "{}",           26},
+        {";'`",          ":\"~",         39},
+        {"\\",           "|",            43},
+        {",./",          "<>?",          51},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        std::size_t place = r.keys.find(static_cast<char>(c));
+        if (place == std::string_view::npos) place = r.shifted.find(static_cast<char>(c));
+        if (place != std::string_view::npos) return extended(static_cast<std::uint8_t>(r.first_code + place));
+    }
+    switch (c) {
+        case ' ': return ordinary(' ');
+        case 0x08: case 0x7F: return extended(scan::alt_backspace);
+        case 0x09: return extended(scan::alt_tab);
+        case 0x0A: case 0x0D: return extended(scan::alt_enter);
+        default: return std::nullopt;
+    }
+}
+
+step parse_escape(std::string_view bytes) {
+    if (bytes.size() < 2) return unfinished();
+    const unsigned char second = at(bytes, 1);
+    if (second == '[') return parse_csi(bytes);
+    if (second == 'O') return parse_ss3(bytes);
+    if (string_introducer(second)) return parse_string(bytes);
+    if (second == esc) return done(1, ordinary(27));  // Escape; the second ESC starts afresh
+    if (second >= 0x80) {
+        // Alt with a character beyond ASCII: the PC keyboard has no such key, so the whole
+        // character goes with the ESC and nothing is given.
+        const step character = parse_utf8(bytes.substr(1));
+        if (character.result == step::outcome::unfinished) return character;
+        return done(1 + character.used);
+    }
+    step s = done(2);
+    s.key = alt_key(second);
+    return s;
 }
 
 step parse_byte(unsigned char c) {
