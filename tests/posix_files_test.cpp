@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/host/posix_files.h"
@@ -41,6 +45,98 @@ TEST(PosixFiles, AReadOnlyFileCannotBeOpenedForWritingEvenByRoot) {
         EXPECT_EQ(answer.ax, 5) << int(mode);
     }
     EXPECT_FALSE(files.open(0, "ro").carry) << "reading it is fine";
+}
+
+// The events an inotify watch on `name` reports for what `act` does.
+template <typename Act>
+std::vector<std::uint32_t> file_events(const char* name, Act act) {
+    const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(in, 0);
+    EXPECT_GE(::inotify_add_watch(in, name, IN_ALL_EVENTS), 0);
+    act();
+    std::vector<std::uint32_t> masks;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            masks.push_back(e->mask);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    ::close(in);
+    return masks;
+}
+
+bool any_of_mask(const std::vector<std::uint32_t>& masks, std::uint32_t bit) {
+    for (std::uint32_t m : masks)
+        if (m & bit) return true;
+    return false;
+}
+
+// Nothing is ever written, so no open, whatever its DOS access, may look like a change to the file.
+TEST(PosixFiles, OpeningForWritingTellsNoWatcherOfAChange) {
+    temp_dir dir;
+    dir.write("QL_CONFG.DEF", "0123456789abc");
+    for (std::uint8_t mode : {0, 1, 2, 0x42}) {
+        SCOPED_TRACE(int(mode));
+        posix_files files;
+        const auto masks = file_events("QL_CONFG.DEF", [&] {
+            const auto opened = files.open(mode, "QL_CONFG.DEF");
+            ASSERT_FALSE(opened.carry);
+            char buffer[11];
+            files.read(opened.ax, sizeof buffer, buffer);
+            EXPECT_FALSE(files.close(opened.ax).carry);
+        });
+        EXPECT_TRUE(any_of_mask(masks, IN_OPEN)) << "the watch saw nothing at all";
+        EXPECT_TRUE(any_of_mask(masks, IN_CLOSE_NOWRITE));
+        EXPECT_FALSE(any_of_mask(masks, IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB));
+    }
+}
+
+// A file that has write permission bits, but not for this user, is refused for writing as before,
+// though the host file is only ever opened for reading. Root can write anything, so the check runs
+// as an ordinary user: root drops to one in a child process.
+TEST(PosixFiles, AFileThisUserCannotWriteIsRefusedForWriting) {
+    struct stat st {};
+    ASSERT_EQ(::stat("/etc/passwd", &st), 0);
+    ASSERT_NE(st.st_mode & S_IWUSR, 0u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        posix_files files;
+        int failures = 0;
+        for (std::uint8_t mode : {1, 2, 0x42}) {
+            const auto answer = files.open(mode, "/etc/passwd");
+            if (!answer.carry || answer.ax != 5) failures |= 1;
+        }
+        if (files.open(0, "/etc/passwd").carry) failures |= 2;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: an open for writing was let through, 2: reading failed, 10: no user";
+}
+
+// A handle opened write-only cannot be read, as on DOS; it closes as any other.
+TEST(PosixFiles, AWriteOnlyHandleRefusesReads) {
+    temp_dir dir;
+    dir.write("f", "abc");
+    posix_files files;
+    const auto opened = files.open(1, "f");
+    ASSERT_FALSE(opened.carry);
+    char buffer[3] = {'.', '.', '.'};
+    const auto answer = files.read(opened.ax, 3, buffer);
+    EXPECT_TRUE(answer.carry);
+    EXPECT_EQ(answer.ax, 5);
+    EXPECT_EQ(std::string(buffer, 3), "...");
+    EXPECT_FALSE(files.close(opened.ax).carry);
+    // The slot it leaves reads normally when opened again for reading.
+    const auto again = files.open(0, "f");
+    ASSERT_FALSE(again.carry);
+    EXPECT_EQ(again.ax, opened.ax);
+    EXPECT_EQ(files.read(again.ax, 3, buffer).ax, 3);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
 }
 
 TEST(PosixFiles, OnlyRegularFilesOpenAndNothingBlocks) {

@@ -68,13 +68,8 @@ int* posix_files::slot(std::uint16_t handle) {
 dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     // Only the access code has a meaning here: sharing, no-inherit and the reserved bit are accepted.
     const int access = mode & 7;
-    int flags;
-    switch (access) {
-        case 0: flags = O_RDONLY; break;
-        case 1: flags = O_WRONLY; break;
-        case 2: flags = O_RDWR; break;
-        default: return failed(dos_code::invalid_access_code);
-    }
+    if (access > 2) return failed(dos_code::invalid_access_code);
+    const bool for_writing = access != 0;
     int free_slot = -1;
     for (int i = 0; i < max_open && free_slot < 0; ++i)
         if (fds_[static_cast<std::size_t>(i)] < 0) free_slot = i;
@@ -85,22 +80,27 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     struct stat st {};
     if (::stat(name_z, &st) != 0) return failed(open_error(name_z, errno));
     if (!S_ISREG(st.st_mode)) return failed(dos_code::access_denied);
-    if (access != 0 && read_only_in_dos_sense(st)) return failed(dos_code::access_denied);
+    if (for_writing && read_only_in_dos_sense(st)) return failed(dos_code::access_denied);
+    // What an open for writing would have been refused for besides: no write permission for this
+    // user, a read-only file system, a running program's image.
+    if (for_writing && ::faccessat(AT_FDCWD, name_z, W_OK, AT_EACCESS) != 0) return failed(open_error(name_z, errno));
 
-    const int fd = ::open(name_z, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name_z, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failed(open_error(name_z, errno));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (access != 0 && read_only_in_dos_sense(st))) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (for_writing && read_only_in_dos_sense(st))) {
         ::close(fd);
         return failed(dos_code::access_denied);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fds_[static_cast<std::size_t>(free_slot)] = fd;
+    write_only_[static_cast<std::size_t>(free_slot)] = access == 1;
     return {false, static_cast<std::uint16_t>(first_handle + free_slot)};
 }
 
 dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* buffer) {
     int* fd = slot(handle);
     if (fd == nullptr) return failed(dos_code::invalid_handle);
+    if (write_only_[handle - first_handle]) return failed(dos_code::access_denied);  // as DOS answers
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::uint16_t done = 0;
     while (done < count) {

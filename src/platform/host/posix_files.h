@@ -1,5 +1,7 @@
 // DOS file handles over POSIX files, shared by both back-ends: open, read and close as DOS functions
-// 3Dh, 3Fh and 3Eh give them, with DOS error codes.
+// 3Dh, 3Fh and 3Eh give them, with DOS error codes. Nothing is ever written, so the host file is
+// always opened for reading only, whatever the DOS access code asks: an open for writing would tell
+// anything watching the file that it had changed. The refusals of an open for writing are kept.
 #pragma once
 
 #include <array>
@@ -42,6 +44,7 @@ private:
     static constexpr int max_open = 15;
     int* slot(std::uint16_t handle);
     std::array<int, max_open> fds_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<bool, max_open> write_only_{};  // opened with DOS access 1: reads are refused
 };
 
 }  // namespace platform::host
