@@ -38,14 +38,18 @@ package: build
 	  { echo "make package needs dpkg-deb and dpkg-shlibdeps: install the Debian package dpkg-dev" >&2; exit 1; }
 	cd $(BUILD) && cpack -G DEB
 
-# The input decoder under libFuzzer for FUZZ_SECONDS (clang build in build-fuzz/).
+# The input decoder and the settings reader under libFuzzer, FUZZ_SECONDS in all, shared between
+# them (clang build in build-fuzz/). The reader looks at no more than 63 bytes, so its inputs stay short.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps clang
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQLHELP_FUZZ=ON -DQLHELP_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus
-	build-fuzz/tests/input_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus
+	mkdir -p build-fuzz/corpus build-fuzz/corpus-settings
+	@settings=$$(( $(FUZZ_SECONDS) / 4 )); [ $$settings -gt 0 ] || settings=1; \
+	decoder=$$(( $(FUZZ_SECONDS) - $$settings )); [ $$decoder -gt 0 ] || decoder=1; set -ex; \
+	build-fuzz/tests/input_decoder_fuzz -max_total_time=$$decoder -print_final_stats=1 build-fuzz/corpus; \
+	build-fuzz/tests/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
 
 clean:
 	rm -rf $(BUILD)
