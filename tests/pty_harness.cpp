@@ -114,8 +114,10 @@ void pty_terminal::start() {
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const std::string directory = directory_.path().string();
-    const char* binary = QLHELP_BINARY;
-    char* argv[] = {const_cast<char*>(binary), nullptr};
+    const char* binary = options_.program.empty() ? QLHELP_BINARY : options_.program.c_str();
+    std::vector<char*> argv{const_cast<char*>(binary)};
+    for (std::string& argument : options_.arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -130,7 +132,7 @@ void pty_terminal::start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (chdir(directory.c_str()) == 0) execve(binary, argv, envp.data());
+        if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp.data());
         _exit(127);
     }
     if (options_.output_to_pipe) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -24,6 +25,8 @@ struct launch_options {
     std::string term = "xterm-256color";  // empty: TERM unset
     std::string locale = "C.UTF-8";       // LANG and LC_ALL
     bool output_to_pipe = false;          // standard output a pipe instead of the terminal
+    std::string program{};                 // empty: QLHELP_BINARY
+    std::vector<std::string> arguments{};  // after the program's name
 };
 
 // How the program ended.

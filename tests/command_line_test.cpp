@@ -1,0 +1,84 @@
+// The two arguments a Unix user tries first, and every other argument left unread.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+using testing_pc::launch_options;
+using testing_pc::pty_terminal;
+
+launch_options with_arguments(std::vector<std::string> arguments, bool to_pipe) {
+    launch_options options;
+    options.arguments = std::move(arguments);
+    options.output_to_pipe = to_pipe;
+    return options;
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
+    struct expectation {
+        const char* argument;
+        std::string text;
+    };
+    const std::string version = "qlhelp " QLHELP_VERSION "\n";
+    for (const expectation& e : {expectation{"--help", "Usage: qlhelp [--help | --version]\n"},
+                                 expectation{"--version", version}}) {
+        SCOPED_TRACE(e.argument);
+        pty_terminal term(with_arguments({e.argument}, true));
+        term.start();
+        const auto end = term.wait_for_exit();
+        ASSERT_TRUE(end.has_value());
+        term.drain();
+        EXPECT_TRUE(end->exited_with(0));
+        EXPECT_EQ(term.pipe_output().substr(0, e.text.size()), e.text);
+        EXPECT_EQ(term.output(), "") << "nothing reaches the terminal itself";
+    }
+}
+
+TEST(CommandLine, HelpPointsAtTheManPage) {
+    pty_terminal term(with_arguments({"--help"}, true));
+    term.start();
+    ASSERT_TRUE(term.wait_for_exit().has_value());
+    term.drain();
+    EXPECT_NE(term.pipe_output().find("qlhelp(1)"), std::string::npos) << term.pipe_output();
+}
+
+TEST(CommandLine, HelpOnTheTerminalIsPlainText) {
+    pty_terminal term(with_arguments({"--help"}, false));
+    term.start();
+    const auto end = term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    term.drain();
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_EQ(term.text(0, 0, 34), "Usage: qlhelp [--help | --version]");
+    EXPECT_EQ(term.output().find('\x1b'), std::string::npos) << "no escape sequence: the viewer did not start";
+}
+
+TEST(CommandLine, AFailedWriteIsNotReportedAsSuccess) {
+    const int status = std::system("'" QLHELP_BINARY "' --help >/dev/full");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Anything else is not an option the viewer knows: it opens as it does without arguments.
+TEST(CommandLine, OtherArgumentsAreNotRead) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"-h"}, {"--help=yes"}, {"-"}, {"QL_CONFG.DEF", "--help"}, {""}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        pty_terminal term(with_arguments(arguments, false));
+        term.start();
+        ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP"));
+        ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
+        term.send("\x1b");
+        const auto end = term.wait_for_exit();
+        ASSERT_TRUE(end.has_value());
+        EXPECT_TRUE(end->exited_with(0));
+    }
+}
+
+}  // namespace
