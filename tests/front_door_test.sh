@@ -1,0 +1,77 @@
+#!/bin/sh
+# The front door for a user without root and without the test packages: install-deps asks only for what
+# the chosen group needs, `make configure` of the viewer alone needs none of the test packages, and the
+# clang runtime asked for follows the clang that is there.
+# usage: front_door_test.sh SOURCE_DIR
+set -eu
+src=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $1" >&2; exit 1; }
+
+# A machine seen through stand-ins: not root; every package installed but those in $ABSENT; apt knows
+# the packages in $KNOWN; clang is version $CLANG_VERSION.
+mkdir "$work/bin"
+cat >"$work/bin/id" <<'STUB'
+#!/bin/sh
+echo 1000
+STUB
+cat >"$work/bin/dpkg-query" <<'STUB'
+#!/bin/sh
+for name; do :; done
+case " $ABSENT " in *" $name "*) exit 1 ;; esac
+printf 'install ok installed'
+STUB
+cat >"$work/bin/apt-cache" <<'STUB'
+#!/bin/sh
+case " $KNOWN " in *" $2 "*) exit 0 ;; esac
+exit 100
+STUB
+cat >"$work/bin/clang" <<'STUB'
+#!/bin/sh
+echo "Debian clang version $CLANG_VERSION.0.6"
+STUB
+chmod +x "$work/bin/"*
+export PATH="$work/bin:$PATH" KNOWN="" CLANG_VERSION=17
+export ABSENT="libgtest-dev libvterm-dev libbenchmark-dev tmux lintian"
+
+# run: nothing to ask for, whatever the tests lack.
+for args in "" run; do
+  # shellcheck disable=SC2086
+  out=$("$src/scripts/install-deps" $args 2>&1) || fail "install-deps $args failed: $out"
+  [ -z "$out" ] || fail "install-deps $args said: $out"
+done
+
+# test: the missing packages, in the line to run, and a failure.
+if out=$("$src/scripts/install-deps" test 2>&1); then fail "install-deps test succeeded with packages missing"; fi
+for p in libgtest-dev libvterm-dev tmux lintian; do
+  printf '%s\n' "$out" | grep -q "sudo apt-get install.* $p" || fail "install-deps test does not name $p: $out"
+done
+printf '%s\n' "$out" | grep -q libbenchmark-dev && fail "install-deps test asks for the benchmark library: $out"
+
+# An unknown group is refused.
+if "$src/scripts/install-deps" tset >/dev/null 2>&1; then fail "an unknown group was accepted"; fi
+
+# fuzz: the clang runtime of this release, never one pinned version.
+check_runtime() {  # KNOWN CLANG_VERSION expected-package-or-empty
+  KNOWN=$1 CLANG_VERSION=$2 ABSENT="libclang-rt-dev libclang-rt-$2-dev"
+  export KNOWN CLANG_VERSION ABSENT
+  if out=$("$src/scripts/install-deps" fuzz 2>&1); then
+    [ -z "$3" ] || fail "install-deps fuzz did not ask for $3"
+  else
+    printf '%s\n' "$out" | grep -q " $3\$" || fail "install-deps fuzz (apt knows '$1', clang $2): $out"
+  fi
+}
+check_runtime "libclang-rt-dev libclang-rt-17-dev" 17 libclang-rt-dev
+check_runtime "libclang-rt-19-dev" 19 libclang-rt-19-dev
+check_runtime "" 11 ""
+
+# The viewer alone configures with GoogleTest, pkg-config (libvterm) and Google Benchmark out of reach.
+ABSENT="libgtest-dev libvterm-dev libbenchmark-dev tmux lintian"
+export ABSENT
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" configure BUILD="$work/build" \
+  CMAKE_FLAGS="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON" \
+  >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make configure of the viewer alone failed"; }
+grep -q '^build qlhelp' "$work/build/build.ninja" || fail "no qlhelp target"
+grep -q 'tests/' "$work/build/build.ninja" && fail "the tests are configured for make run"
+echo "PASS: front door"
