@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "control/program.h"
 #include "scripted_pc.h"
@@ -43,6 +46,14 @@ protected:
             program->run();
         } catch (const program_exit&) {
         }
+        expect_no_store_under_the_pointer();
+    }
+    // Every redraw in the main loop is made with the pointer hidden. Set-up paints the fixed screen
+    // and the opening page under the pointer it has just shown, before the loop's first poll.
+    void expect_no_store_under_the_pointer() const {
+        const std::size_t loop = index_of_first("bios_keystroke_waiting");
+        for (const std::size_t i : pc.stores_while_pointer_shown)
+            EXPECT_LT(i, loop) << pc.calls[i].name << " with the pointer shown, call " << i;
     }
     int selected() const { return program->viewer().selected_topic(); }
     std::string working_area() const {
@@ -121,6 +132,117 @@ TEST_F(Viewer, OpensOnTheProgramAuthorOverWhatTheScreenHeld) {
     expected_colours += O80 + "\n" + "0" + std::string(4, '2') + "0" + std::string(6, '2') + std::string(57, '0') +
                         std::string(10, '2') + "0\n" + O80 + "\n";
     EXPECT_EQ(colours, expected_colours);
+}
+
+// The pointer check in run() is not idle: set-up's painting, made under the shown pointer, is seen.
+TEST_F(Viewer, StoresUnderTheShownPointerAreSeen) {
+    pc.script_mouse(0, 0, 0);
+    pc.script_mouse_cell(3, 4, 1);
+    pc.type_extended(down);
+    run();
+    ASSERT_FALSE(pc.stores_while_pointer_shown.empty());
+    EXPECT_LT(pc.stores_while_pointer_shown.back(), index_of_first("bios_keystroke_waiting"));
+    EXPECT_EQ(pages_drawn(), 3u);
+}
+
+// Rows of a few text pages with highlighted words, as the whole program draws them: the working
+// area's 60 columns (19..78) as text, and as colours, '.' for the normal colour and '#' for the
+// highlight, both of the settings.
+struct golden_row {
+    int topic, row;
+    std::string_view text, colours;
+};
+
+// clang-format off
+const golden_row golden_rows[] = {
+    //        column 19 ...                                             ... column 78
+    {13,  4, "                                                            ",
+             "............................................................"},
+    {13,  5, "                    Quillory Software                       ",
+             "...................####################....................."},
+    {13,  6, "                    PO Box 55, Anytown                      ",
+             "...................####################....................."},
+    {13,  7, "                    BBS (555) 555-0100                      ",
+             "...................####################....................."},
+    { 3,  7, " cursor on the product and press F3 and you can then change ",
+             ".................................##........................."},
+    {16, 14, " the F10 key and this creates the 'file_id.diz' file in the ",
+             ".....###..........................#############............."},
+    {10,  5, "    The Delete Expense  option removes any expense that you ",
+             "........##############......................................"},
+    { 5, 20, "    The Modify User option changes an entry that is already ",
+             "........###########........................................."},
+    { 6, 10, " point, press ESC instead, and the user is kept.            ",
+             "..............###..........................................."},
+    {14,  7, " the F7 key on the main screen to call up the miscellaneous ",
+             ".....##....................................................."},
+};
+// clang-format on
+
+TEST(WholeViewer, TextPagesShowTheirHighlightedWordsInPlaceAndInTheirColours) {
+    struct scheme {
+        std::string settings;  // the settings file's colour bytes; none: the defaults
+        std::string normal, highlight;
+    };
+    for (const scheme& colours : {scheme{"", "20", "70"}, scheme{"\x0f\x01\x04", "1F", "4F"}}) {
+        for (const golden_row& want : golden_rows) {
+            SCOPED_TRACE("topic " + std::to_string(want.topic) + ", row " + std::to_string(want.row) +
+                         ", normal colour " + colours.normal);
+            ASSERT_EQ(want.text.size(), 60u);
+            ASSERT_EQ(want.colours.size(), 60u);
+            testing_pc::temp_dir dir;
+            if (!colours.settings.empty()) dir.write("QL_CONFG.DEF", colours.settings);
+            scripted_pc machine;
+            for (int t = 13; t < want.topic; ++t) machine.type_extended(down);
+            for (int t = 13; t > want.topic; --t) machine.type_extended(up);
+            control::program p(machine);
+            try {
+                p.run();
+            } catch (const program_exit&) {
+            }
+            ASSERT_EQ(p.viewer().selected_topic(), want.topic);
+            EXPECT_EQ(testing_pc::text_dump(machine.video, 0xB800, want.row, want.row, 19, 78),
+                      std::string(want.text) + "\n");
+            const std::string attributes = testing_pc::attribute_dump(machine.video, 0xB800, want.row, want.row, 19, 78);
+            std::string seen;
+            for (std::size_t i = 0; i + 1 < attributes.size(); i += 2) {
+                const std::string cell = attributes.substr(i, 2);
+                seen += cell == colours.normal ? '.' : cell == colours.highlight ? '#' : '?';
+            }
+            EXPECT_EQ(seen, want.colours);
+        }
+    }
+}
+
+// A change of selection unmarks the old entry, then clears the working area and draws the new page,
+// then marks the new entry: nothing of one step is stored before the step ahead of it is done.
+TEST_F(Viewer, AChangeOfSelectionUnmarksThenDrawsThePageThenMarks) {
+    pc.type_extended(down);                // 13 -> 14, by key
+    pc.script_mouse(0, 0, 0);
+    pc.script_mouse_cell(3, 5, 1);         // 14 -> 2, by a click
+    run();
+    ASSERT_EQ(selected(), 2);
+    // Each store after set-up, as the part of the screen it is in.
+    std::vector<std::string> steps;
+    for (std::size_t i = index_of_first("bios_keystroke_waiting"); i < pc.calls.size(); ++i) {
+        const testing_pc::call& c = pc.calls[i];
+        std::string step;
+        if (c.name == "bios_scroll_up") {
+            step = "page";
+        } else if (c.name == "poke16") {
+            const long row = c.args[1] / 160, column = c.args[1] % 160 / 2, attribute = c.args[2] >> 8;
+            if (column >= 19 && column <= 78 && row >= 4 && row <= 21) step = "page";
+            else if (column >= 2 && column <= 16) step = "entry row " + std::to_string(row) + (attribute == 0x70 ? " marked" : " unmarked");
+            else step = "elsewhere";
+        } else if (c.name == "bios_write_char_attr") {
+            step = "elsewhere";
+        } else {
+            continue;
+        }
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"entry row 16 unmarked", "page", "entry row 17 marked",
+                                               "entry row 17 unmarked", "page", "entry row 5 marked"}));
 }
 
 TEST_F(Viewer, UpAndDownWrapRoundAtBothEnds) {

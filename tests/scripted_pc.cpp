@@ -42,6 +42,10 @@ std::size_t scripted_pc::video_stores_since(std::size_t from) const {
 
 void scripted_pc::log(std::string name, std::vector<long> args) { calls.push_back({std::move(name), std::move(args)}); }
 
+void scripted_pc::note_store() {
+    if (pointer_visible()) stores_while_pointer_shown.push_back(calls.size() - 1);
+}
+
 std::uint16_t scripted_pc::dos_version() {
     log("dos_version");
     return dos_version_answer;
@@ -98,6 +102,7 @@ platform::video_state scripted_pc::bios_video_mode() {
 void scripted_pc::bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                                  std::uint8_t bottom, std::uint8_t right) {
     log("bios_scroll_up", {lines, attribute, top, left, bottom, right});
+    note_store();
     video.scroll_up(lines, attribute, top, left, bottom, right);
 }
 
@@ -109,6 +114,7 @@ void scripted_pc::bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint
 void scripted_pc::bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
                                        std::uint16_t count) {
     log("bios_write_char_attr", {character, page, attribute, count});
+    note_store();
     video.write_char_attr(character, page, attribute, count);
 }
 
@@ -128,6 +134,7 @@ bool scripted_pc::bios_keystroke_waiting() {
 
 void scripted_pc::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
     log("poke16", {segment, offset, word});
+    note_store();
     video.poke16(segment, offset, word);
 }
 

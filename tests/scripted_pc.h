@@ -59,6 +59,8 @@ public:
     platform::far_pointer vector(std::uint8_t interrupt) const { return vectors_[interrupt]; }
     // The 16-bit stores into video memory since call index `from`.
     std::size_t video_stores_since(std::size_t from) const;
+    // The call indices of the video stores (poke16, BIOS scroll or write) made while the pointer was shown.
+    std::vector<std::size_t> stores_while_pointer_shown;
 
     // platform::pc
     std::uint16_t dos_version() override;
@@ -88,6 +90,7 @@ public:
 
 private:
     void log(std::string name, std::vector<long> args = {});
+    void note_store();  // after the store's log entry
 
     std::deque<std::uint8_t> keys_;
     std::deque<platform::mouse_reading> mouse_script_;
