@@ -74,4 +74,11 @@ env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" configure BUILD="$work
   >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make configure of the viewer alone failed"; }
 grep -q '^build qlhelp' "$work/build/build.ninja" || fail "no qlhelp target"
 grep -q 'tests/' "$work/build/build.ninja" && fail "the tests are configured for make run"
+
+# make package without the Debian packaging tools says what to install, and fails.
+ABSENT="dpkg-dev file"
+if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build package BUILD="$work/build" >"$work/log" 2>&1; then
+  fail "make package succeeded without dpkg-dev"
+fi
+grep -q "sudo apt-get install dpkg-dev file" "$work/log" || { cat "$work/log" >&2; fail "make package does not say what to install"; }
 echo "PASS: front door"
