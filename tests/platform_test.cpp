@@ -105,3 +105,33 @@ TEST(BiosVideo, WriteCharAttrWritesFromTheCursorWhichStays) {
     EXPECT_EQ(video.cursor(0).column, 78);
     EXPECT_EQ(video.peek16(0xB800, 2 * 160 + 78 * 2), 0) << "mode 7 writes the monochrome memory";
 }
+
+TEST(BiosVideo, PageZeroIsTheStartOfTheSegmentKeptOnce) {
+    platform::host::video_memory video(3);
+    // The last cell of page 0, the first word past it, and the last word of the segment.
+    video.poke16(0xB800, 3998, 0x1F41);
+    video.poke16(0xB800, 4000, 0x2E42);
+    video.poke16(0xB800, 0x7FFE, 0x4F43);
+    EXPECT_EQ(video.screen(0xB800)[1999], 0x1F41);
+    EXPECT_EQ(video.written(0xB800)[1999], 1);
+    EXPECT_EQ(video.peek16(0xB800, 4000), 0x2E42);
+    EXPECT_EQ(video.peek16(0xB800, 0x7FFE), 0x4F43);
+    // A scroll reads the words it moves from the same store the screen shows.
+    video.scroll_up(1, 0x07, 23, 79, 24, 79);
+    EXPECT_EQ(video.screen(0xB800)[23 * 80 + 79], 0x1F41);
+    EXPECT_EQ(video.peek16(0xB800, 23 * 160 + 158), 0x1F41);
+    video.preset(0xB000, 0x0758);
+    EXPECT_EQ(video.peek16(0xB000, 0), 0x0758) << "what the screen held before is memory too";
+    EXPECT_EQ(video.written(0xB000)[0], 0);
+}
+
+TEST(BiosVideo, EachModeWritesOneSegment) {
+    struct row {
+        std::uint8_t mode;
+        std::uint16_t segment;
+    };
+    for (const row& r : {row{2, 0xB800}, row{3, 0xB800}, row{7, 0xB000}, row{10, 0xA000}}) {
+        EXPECT_EQ(platform::host::segment_of_mode(r.mode), r.segment) << int{r.mode};
+        EXPECT_EQ(platform::host::video_memory(r.mode).bios_segment(), r.segment) << int{r.mode};
+    }
+}

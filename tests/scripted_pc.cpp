@@ -150,12 +150,13 @@ void scripted_pc::wait_for_tick() {
 
 std::uint16_t scripted_pc::mouse_reset() {
     log("mouse_reset");
-    mouse_counter = -1;
-    return mouse_present ? 0xFFFF : 0;
+    mouse.reset(mouse_present);
+    return mouse.present() ? 0xFFFF : 0;
 }
 
 void scripted_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
     log("mouse_set_ratio", {horizontal, vertical});
+    mouse.set_ratio(horizontal, vertical);
 }
 
 platform::mouse_reading scripted_pc::mouse_read_state() {
@@ -170,17 +171,17 @@ platform::mouse_reading scripted_pc::mouse_read_state() {
 
 void scripted_pc::mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) {
     log("mouse_set_text_pointer", {type, screen_mask, cursor_mask});
-    text_pointer_cursor_mask = cursor_mask;
+    mouse.set_text_pointer(type, screen_mask, cursor_mask);
 }
 
 void scripted_pc::mouse_show() {
     log("mouse_show");
-    if (mouse_counter < 0) ++mouse_counter;
+    mouse.show();
 }
 
 void scripted_pc::mouse_hide() {
     log("mouse_hide");
-    --mouse_counter;
+    mouse.hide();
 }
 
 }  // namespace testing_pc

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/mouse_driver.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/video_memory.h"
 #include "platform/pc.h"
@@ -49,13 +50,12 @@ public:
     std::uint64_t now_us = 0;
     int exit_status = -1;
     bool scripts_ran_out = false;
-    int mouse_counter = -1;  // the driver's show/hide counter: visible at 0
-    std::uint16_t text_pointer_cursor_mask = 0;
+    platform::host::mouse_driver mouse;  // the driver's show/hide counter, text pointer and ratios
 
     std::size_t count(std::string_view name) const;
     bool called(std::string_view name) const { return count(name) > 0; }
     std::vector<const call*> calls_named(std::string_view name) const;
-    bool pointer_visible() const { return mouse_counter == 0; }
+    bool pointer_visible() const { return mouse.shown(); }
     platform::far_pointer vector(std::uint8_t interrupt) const { return vectors_[interrupt]; }
     // The 16-bit stores into video memory since call index `from`.
     std::size_t video_stores_since(std::size_t from) const;

@@ -4,12 +4,6 @@
 
 namespace platform::host {
 
-std::uint16_t video_memory::bios_segment() const {
-    if (mode_ == 7) return mono_segment;
-    if (mode_ == 10) return graphics_segment;
-    return colour_segment;
-}
-
 video_memory::segment_memory* video_memory::find(std::uint16_t segment) {
     return const_cast<segment_memory*>(static_cast<const video_memory*>(this)->find(segment));
 }
@@ -24,11 +18,8 @@ const video_memory::segment_memory* video_memory::find(std::uint16_t segment) co
 }
 
 void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
-    memory.words[word_index] = word;
-    if (word_index < cells) {
-        memory.page0[word_index] = word;
-        memory.written[word_index] = 1;
-    }
+    memory.word(word_index) = word;
+    if (word_index < cells) memory.written[word_index] = 1;
     ++generation_;
 }
 
@@ -42,7 +33,7 @@ void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint
 std::uint16_t video_memory::peek16(std::uint16_t segment, std::uint16_t offset) const {
     const segment_memory* memory = find(segment);
     if (memory == nullptr || (offset & 1) != 0 || offset >= segment_bytes) return 0;
-    return memory->words[offset / 2];
+    return memory->word(offset / 2u);
 }
 
 void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
@@ -58,7 +49,7 @@ void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::ui
         const int from = row + shift;
         for (int column = left; column <= r; ++column) {
             const std::uint16_t word =
-                from <= b ? memory.words[static_cast<std::size_t>(from * columns + column)] : blank;
+                from <= b ? memory.word(static_cast<std::size_t>(from * columns + column)) : blank;
             store(memory, static_cast<std::uint16_t>(row * columns + column), word);
         }
     }
@@ -94,10 +85,7 @@ const std::array<std::uint8_t, video_memory::cells>& video_memory::written(std::
 void video_memory::preset(std::uint16_t segment, std::uint16_t word) {
     segment_memory* memory = find(segment);
     if (memory == nullptr) return;
-    for (int i = 0; i < cells; ++i) {
-        memory->words[static_cast<std::size_t>(i)] = word;
-        memory->page0[static_cast<std::size_t>(i)] = word;
-    }
+    memory->page0.fill(word);
 }
 
 }  // namespace platform::host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::host {
@@ -10,6 +11,13 @@ namespace platform::host {
 inline constexpr std::uint16_t colour_segment = 0xB800;
 inline constexpr std::uint16_t mono_segment = 0xB000;
 inline constexpr std::uint16_t graphics_segment = 0xA000;
+
+// The segment the BIOS text services of a video mode write to; decided here only.
+constexpr std::uint16_t segment_of_mode(std::uint8_t mode) {
+    if (mode == 7) return mono_segment;
+    if (mode == 10) return graphics_segment;
+    return colour_segment;
+}
 
 class video_memory {
 public:
@@ -24,7 +32,7 @@ public:
     std::uint8_t mode() const { return mode_; }
     void set_mode(std::uint8_t mode) { mode_ = mode; }
     // The segment the BIOS text services write to in the current mode.
-    std::uint16_t bios_segment() const;
+    std::uint16_t bios_segment() const { return segment_of_mode(mode_); }
 
     void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
     std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) const;
@@ -51,10 +59,13 @@ public:
     std::uint32_t generation() const { return generation_; }
 
 private:
+    // Each word is kept once: page 0 (what the screen shows) first, then the rest of the segment.
     struct segment_memory {
-        std::array<std::uint16_t, segment_bytes / 2> words{};
         std::array<std::uint16_t, cells> page0{};
+        std::array<std::uint16_t, segment_bytes / 2 - cells> beyond{};
         std::array<std::uint8_t, cells> written{};
+        std::uint16_t& word(std::size_t index) { return index < cells ? page0[index] : beyond[index - cells]; }
+        std::uint16_t word(std::size_t index) const { return index < cells ? page0[index] : beyond[index - cells]; }
     };
     segment_memory* find(std::uint16_t segment);
     const segment_memory* find(std::uint16_t segment) const;

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
 #include <string_view>
 #include <sys/select.h>
 #include <unistd.h>
@@ -22,18 +19,18 @@ constexpr int terminal_out = 1;
 
 // Outside every mode the viewer's check knows, so it ends the run before anything is drawn.
 constexpr std::uint8_t rejected_mode = 0xFF;
-constexpr std::uint8_t colour_text_mode = 3;
-constexpr std::uint8_t mono_text_mode = 7;
 
 constexpr std::uint16_t dos_5_0 = 0x0005;  // AL major 5, AH minor 0
 constexpr std::uint16_t driver_installed = 0xFFFF;
+constexpr std::uint8_t escape_key = 27;
 
-// Ctrl-@ gives a zero character code, which DOS can only deliver as an extended key: 0, then 3.
-constexpr std::uint8_t ctrl_at_scan = 3;
-// Button changes the viewer has not read yet; past this the oldest go (it is not reading).
-constexpr std::size_t max_pending_mouse = 64;
 // Far enough to mean "no deadline" without overflowing the clock's arithmetic (a year).
 constexpr std::uint64_t latest_deadline_ms = 365ull * 24 * 3600 * 1000;
+
+// A resize is repainted once no other has come for this long, and never later than the second
+// figure after the first of them: a window being dragged still follows, a storm costs little.
+constexpr std::chrono::microseconds resize_settle{20000};
+constexpr std::chrono::microseconds resize_latest{100000};
 
 namespace sequence {
 constexpr std::string_view mouse_on = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
@@ -41,100 +38,19 @@ constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 constexpr std::string_view autowrap_off = "\x1b[?7l";
 constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view colours_reset = "\x1b[0m";
-constexpr std::string_view cursor_hidden = "\x1b[?25l";
-constexpr std::string_view cursor_shown = "\x1b[?25h";
 }  // namespace sequence
 
-struct terminfo_key {
-    const char* capability;
-    std::uint8_t scan;
-};
-constexpr std::array<terminfo_key, 22> terminfo_keys = {{
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
-    {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},
-    {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
-    {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
-}};
-
-// Terms that are known not to report the mouse when their entry does not say so either.
-constexpr std::array<std::string_view, 2> terms_without_mouse = {"dumb", "linux"};
-
-// The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
-// capability name (columns, lines, buttons, ...), so nothing may follow it but these.
-namespace terminfo {
-bool load(int fd);
-std::optional<std::string> text(const char* capability);
-int number(const char* capability);
-std::string expand(const std::string& capability, int row, int column);
-}  // namespace terminfo
-
-bool large_enough(const std::optional<tty::window_size>& size) {
-    return size.has_value() && size->columns >= screen_columns && size->rows >= screen_rows;
-}
-
-bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr) return false;
-    std::string name;
-    for (const char* c = codeset; *c != '\0'; ++c)
-        if (*c != '-') name.push_back(static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
-    return name == "utf8";
-}
-
-bool term_reports_mouse() {
-    const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') return false;
-    return std::find(terms_without_mouse.begin(), terms_without_mouse.end(), std::string_view(term)) ==
-           terms_without_mouse.end();
-}
-
-std::vector<key_string> terminfo_key_strings() {
-    std::vector<key_string> keys;
-    for (const terminfo_key& key : terminfo_keys)
-        if (std::optional<std::string> sequence = terminfo::text(key.capability))
-            keys.push_back({std::move(*sequence), pc_key{true, key.scan}});
-    return keys;
-}
-
-bool same(const mouse_reading& a, const mouse_reading& b) {
-    return a.buttons == b.buttons && a.x == b.x && a.y == b.y;
+timeval as_timeval(std::chrono::microseconds wait) {
+    timeval timeout{};
+    timeout.tv_sec = static_cast<decltype(timeout.tv_sec)>(wait.count() / 1000000);
+    timeout.tv_usec = static_cast<decltype(timeout.tv_usec)>(wait.count() % 1000000);
+    return timeout;
 }
 
 }  // namespace
 
-terminal_profile terminal_profile::probe() {
-    terminal_profile profile;
-    if (!tty::is_terminal(terminal_in) || !tty::is_terminal(terminal_out)) return profile;
-    if (!large_enough(tty::size(terminal_out))) return profile;
-    if (!terminfo::load(terminal_out)) return profile;
-    const std::optional<std::string> cup = terminfo::text("cup");
-    if (!cup) return profile;
-
-    profile.usable = true;
-    profile.caps.colors = std::max(0, terminfo::number("colors"));
-    profile.caps.utf8 = locale_is_utf8();
-    profile.caps.move_cursor = [cup = *cup](int row, int column) { return terminfo::expand(cup, row, column); };
-    profile.caps.acs_chars = terminfo::text("acsc").value_or("");
-    profile.caps.enter_acs = terminfo::text("smacs").value_or("");
-    profile.caps.exit_acs = terminfo::text("rmacs").value_or("");
-    profile.keys = terminfo_key_strings();
-    profile.reports_mouse = terminfo::text("kmous").has_value() || term_reports_mouse();
-    profile.enable_acs = terminfo::text("enacs").value_or("");
-    profile.keypad_on = terminfo::text("smkx").value_or("");
-    profile.keypad_off = terminfo::text("rmkx").value_or("");
-    profile.cursor_off = terminfo::text("civis").value_or(std::string(sequence::cursor_hidden));
-    profile.cursor_on = terminfo::text("cnorm").value_or(std::string(sequence::cursor_shown));
-    profile.park_cursor = terminfo::expand(*cup, screen_rows - 1, 0);
-    return profile;
-}
-
 terminal_pc::terminal_pc()
-    : start_(clock::now()),
-      profile_(terminal_profile::probe()),
-      video_(shows_colour(profile_.caps) ? colour_text_mode : mono_text_mode),
-      presenter_(profile_.caps),
-      decoder_(profile_.keys) {}
+    : start_(clock::now()), profile_(terminal_profile::probe()), video_(profile_.text_mode()) {}
 
 terminal_pc::~terminal_pc() { tty::restore(); }
 
@@ -142,6 +58,8 @@ terminal_pc::~terminal_pc() { tty::restore(); }
 
 bool terminal_pc::take_terminal() {
     if (active_ || !profile_.usable) return active_;
+    presenter_.emplace(profile_.caps);
+    decoder_.emplace(std::move(profile_.keys));
     active_ = tty::acquire(terminal_in, terminal_out, enter_sequence(), leave_sequence());
     // A terminal that refuses raw mode is treated like one the viewer cannot run on.
     if (!active_) profile_.usable = false;
@@ -168,34 +86,50 @@ std::string terminal_pc::leave_sequence() const {
     return bytes;
 }
 
-std::uint16_t terminal_pc::shown_segment() const {
-    return video_.mode() == mono_text_mode ? host::mono_segment : host::colour_segment;
-}
-
 text_pointer terminal_pc::pointer() const {
+    const host::mouse_driver::pointer_look look = mouse_.pointer();
     text_pointer shown;
-    shown.screen_mask = mouse_.screen_mask;
-    shown.cursor_mask = mouse_.cursor_mask;
-    // Type 1 would be the hardware cursor, whose scan lines a terminal cannot show.
-    shown.visible = mouse_.present && mouse_.show_counter == 0 && mouse_.pointer_type == 0 &&
-                    mouse_.pointer_cell.has_value();
-    if (shown.visible) {
-        shown.column = mouse_.pointer_cell->column;
-        shown.row = mouse_.pointer_cell->row;
-    }
+    shown.visible = look.visible;
+    shown.column = look.at.column;
+    shown.row = look.at.row;
+    shown.screen_mask = look.screen_mask;
+    shown.cursor_mask = look.cursor_mask;
     return shown;
 }
 
 void terminal_pc::flush_screen() {
     if (!active_) return;
+    if (first_pending_resize_) {
+        const microseconds now = elapsed();
+        if (now - last_resize_ >= resize_settle || now - *first_pending_resize_ >= resize_latest) {
+            first_pending_resize_.reset();
+            presenter_->invalidate();
+        }
+    }
     frame_.clear();
-    const std::uint16_t segment = shown_segment();
-    presenter_.render(video_.screen(segment), video_.written(segment), pointer(), frame_);
+    const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
+    presenter_->render(video_.screen(segment), video_.written(segment), pointer(), frame_);
     if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
 }
 
-void terminal_pc::repaint() {
-    presenter_.invalidate();
+void terminal_pc::note_resize() {
+    const microseconds now = elapsed();
+    if (!first_pending_resize_) first_pending_resize_ = now;
+    last_resize_ = now;
+}
+
+void terminal_pc::stop_and_continue() {
+    tty::suspend();
+    // Continued: raw mode back before anything is read, so a key waiting meanwhile is never read
+    // by a terminal in line mode, which would hold the viewer until Enter.
+    own_continue_pending_ = true;
+    take_back();
+}
+
+void terminal_pc::take_back() {
+    tty::reacquire(enter_sequence());
+    ++mode_changes_;
+    presenter_->invalidate();  // whatever ran meanwhile may have written over the screen
     flush_screen();
 }
 
@@ -214,34 +148,45 @@ std::chrono::microseconds terminal_pc::elapsed() const {
 std::uint64_t terminal_pc::now_ms() const { return static_cast<std::uint64_t>(elapsed().count() / 1000); }
 
 std::optional<std::chrono::microseconds> terminal_pc::wait_limit(std::optional<microseconds> limit) const {
-    const std::optional<std::uint64_t> deadline = decoder_.deadline();
-    if (!deadline) return limit;
-    // The deadline counts milliseconds from the start, as now_ms() does; it may saturate at "never".
-    const std::chrono::milliseconds due(static_cast<std::int64_t>(std::min(*deadline, latest_deadline_ms)));
-    const microseconds until = std::max(microseconds::zero(), due - elapsed());
-    return limit ? std::min(*limit, until) : until;
+    const auto sooner = [&limit](microseconds until) {
+        until = std::max(microseconds::zero(), until);
+        limit = limit ? std::min(*limit, until) : until;
+    };
+    if (const std::optional<std::uint64_t> deadline = decoder_->deadline()) {
+        // The deadline counts milliseconds from the start, as now_ms() does; it may saturate at "never".
+        const std::chrono::milliseconds due(static_cast<std::int64_t>(std::min(*deadline, latest_deadline_ms)));
+        sooner(due - elapsed());
+    }
+    if (first_pending_resize_)
+        sooner(std::min(last_resize_ + resize_settle, *first_pending_resize_ + resize_latest) - elapsed());
+    return limit;
 }
 
 void terminal_pc::pump(std::optional<microseconds> limit) {
+    if (!active_) {
+        // No terminal to read: time passes, but nobody will ever type.
+        if (!limit) exit_program(0);
+        timeval timeout = as_timeval(*limit);
+        select(0, nullptr, nullptr, nullptr, &timeout);
+        return;
+    }
     const std::optional<microseconds> wait = wait_limit(limit);
     const int signals = tty::signal_fd();
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(terminal_in, &readable);
     if (signals >= 0) FD_SET(signals, &readable);
-    timeval timeout{};
-    if (wait) {
-        timeout.tv_sec = static_cast<decltype(timeout.tv_sec)>(wait->count() / 1000000);
-        timeout.tv_usec = static_cast<decltype(timeout.tv_usec)>(wait->count() % 1000000);
-    }
+    timeval timeout = wait ? as_timeval(*wait) : timeval{};
+    const std::uint32_t mode_changes = mode_changes_;
     const int ready =
         select(std::max(terminal_in, signals) + 1, &readable, nullptr, nullptr, wait ? &timeout : nullptr);
     if (ready < 0 && errno != EINTR) exit_program(0);  // the terminal is gone
     if (ready > 0) {
         if (signals >= 0 && FD_ISSET(signals, &readable)) handle_signals();
-        if (FD_ISSET(terminal_in, &readable)) read_terminal();
+        // Read only what a select in raw mode found: in line mode a read would wait for Enter.
+        if (FD_ISSET(terminal_in, &readable) && mode_changes == mode_changes_) read_terminal();
     }
-    decoder_.advance(now_ms());
+    decoder_->advance(now_ms());
     take_events();
 }
 
@@ -249,7 +194,7 @@ void terminal_pc::read_terminal() {
     char bytes[4096];
     const ssize_t n = ::read(terminal_in, bytes, sizeof bytes);
     if (n > 0) {
-        decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)), now_ms());
+        decoder_->feed(std::string_view(bytes, static_cast<std::size_t>(n)), now_ms());
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -258,72 +203,30 @@ void terminal_pc::read_terminal() {
 
 void terminal_pc::take_events() {
     input_event event;
-    while (decoder_.next(event)) {
+    while (decoder_->next(event)) {
+        bool arrived = false;
         if (event.type == input_event::kind::key)
-            take_key(event.key);
+            arrived = keys_.push(event.key);  // a full queue drops the key: the viewer is not keeping up
         else
-            take_mouse(event.mouse);
+            arrived = mouse_.report({event.mouse.column, event.mouse.row}, event.mouse.buttons);
+        if (arrived) idle_.on(idle_input::input_arrived);
     }
-}
-
-void terminal_pc::take_key(const pc_key& key) {
-    if (key.extended || key.code == 0) {
-        key_bytes_.push_back(0);
-        key_bytes_.push_back(key.extended ? key.code : ctrl_at_scan);
-    } else {
-        key_bytes_.push_back(key.code);
-    }
-    note_arrival();
-}
-
-void terminal_pc::take_mouse(const mouse_event& event) {
-    mouse_.pointer_cell = event;
-    const mouse_reading reading{static_cast<std::int16_t>(event.buttons), static_cast<std::int16_t>(event.column * 8),
-                                static_cast<std::int16_t>(event.row * 8)};
-    std::deque<mouse_reading>& pending = mouse_.pending;
-    if (same(pending.empty() ? mouse_.current : pending.back(), reading)) return;
-    note_arrival();
-    // A motion after a motion with the same buttons: only where it ended matters. A press or a
-    // release is kept, so a click is seen even when both halves come before the next read.
-    const std::size_t n = pending.size();
-    const std::int16_t before_back = n >= 2 ? pending[n - 2].buttons : mouse_.current.buttons;
-    if (n > 0 && pending.back().buttons == before_back && pending.back().buttons == reading.buttons) {
-        pending.back() = reading;
-        return;
-    }
-    if (n >= max_pending_mouse) pending.pop_front();
-    pending.push_back(reading);
-}
-
-void terminal_pc::note_arrival() {
-    ++arrivals_;
-    // Also what came in just before a poll decides to wait: the viewer has not seen it yet.
-    changed_since_poll_ = true;
 }
 
 void terminal_pc::handle_signals() {
     for (const tty::signal_note note : tty::take_signals()) {
         switch (note) {
-            case tty::signal_note::resize: repaint(); break;
-            case tty::signal_note::suspend:
-                // The resume note follows from SIGCONT once the process goes on.
-                if (active_) tty::suspend();
-                break;
+            case tty::signal_note::resize: note_resize(); break;
+            case tty::signal_note::suspend: stop_and_continue(); break;
             case tty::signal_note::resume:
-                if (active_) {
-                    tty::reacquire(enter_sequence());
-                    repaint();
-                }
+                // A continue after a stop of our own was handled when the stop returned; any other
+                // (a stop from outside by SIGSTOP) finds the screen possibly changed.
+                if (own_continue_pending_)
+                    own_continue_pending_ = false;
+                else
+                    take_back();
                 break;
         }
-    }
-}
-
-void terminal_pc::wait_for_input() {
-    const std::uint32_t before = arrivals_;
-    while (arrivals_ == before) {
-        flush_screen();
-        pump(std::nullopt);
     }
 }
 
@@ -340,18 +243,20 @@ dos_answer terminal_pc::dos_read(std::uint16_t handle, std::uint16_t count, void
 dos_answer terminal_pc::dos_close(std::uint16_t handle) { return files_.close(handle); }
 
 std::uint8_t terminal_pc::dos_char_input() {
-    take_terminal();
-    while (key_bytes_.empty()) {
+    if (!take_terminal()) return escape_key;  // nobody can type: as if the user left
+    while (keys_.empty()) {
         flush_screen();
         pump(std::nullopt);
     }
-    const std::uint8_t byte = key_bytes_.front();
-    key_bytes_.pop_front();
-    changed_since_poll_ = true;
-    return byte;
+    idle_.on(idle_input::key_read);
+    return keys_.pop_byte();
 }
 
 void terminal_pc::exit_program(std::uint8_t status) {
+    if (first_pending_resize_ && active_) {
+        first_pending_resize_.reset();
+        presenter_->invalidate();
+    }
     flush_screen();
     tty::restore();
     std::exit(status);
@@ -383,14 +288,17 @@ void terminal_pc::bios_write_char_attr(std::uint8_t character, std::uint8_t page
 }
 
 bool terminal_pc::bios_keystroke_waiting() {
-    take_terminal();
+    if (!take_terminal()) return true;  // the Escape dos_char_input will give
     pump(microseconds::zero());
-    // The viewer polls without pause; when it has already seen that nothing is going on, the poll
-    // waits here for the terminal instead, so an idle viewer takes no CPU.
-    if (key_bytes_.empty() && last_poll_quiet_ && !changed_since_poll_) wait_for_input();
-    last_poll_quiet_ = key_bytes_.empty();
-    changed_since_poll_ = false;
-    return !key_bytes_.empty();
+    // The viewer polls without pause; once it has seen that nothing is going on, the poll waits
+    // here for the terminal instead, so an idle viewer takes no CPU.
+    if (keys_.empty() && idle_.on(idle_input::poll_found_nothing)) {
+        while (idle_.idle()) {
+            flush_screen();
+            pump(std::nullopt);
+        }
+    }
+    return !keys_.empty();
 }
 
 void terminal_pc::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
@@ -400,106 +308,47 @@ void terminal_pc::poke16(std::uint16_t segment, std::uint16_t offset, std::uint1
 std::uint16_t terminal_pc::peek16(std::uint16_t segment, std::uint16_t offset) { return video_.peek16(segment, offset); }
 
 void terminal_pc::wait_for_tick() {
+    idle_.on(idle_input::pause_began);
     take_terminal();
     flush_screen();
     // Ticks fall on a fixed grid from the start of the program, as the timer's do.
     const microseconds tick(tick_microseconds);
     const microseconds next_tick = (elapsed() / tick + 1) * tick;
     for (microseconds now = elapsed(); now < next_tick; now = elapsed()) pump(next_tick - now);
-    changed_since_poll_ = true;
 }
 
 // ---- Mouse driver
 
 std::uint16_t terminal_pc::mouse_reset() {
-    if (!profile_.usable || !profile_.reports_mouse) return 0;
-    std::optional<mouse_event> pointer_cell = mouse_.pointer_cell;  // the terminal's, not the driver's
-    mouse_ = mouse_driver{};
-    mouse_.pointer_cell = pointer_cell;
+    if (!profile_.usable || !profile_.reports_mouse) {
+        mouse_.reset(false);
+        return 0;
+    }
     if (!mouse_reporting_) {
         mouse_reporting_ = true;
         if (active_ && !tty::write_all(terminal_out, sequence::mouse_on)) lose_terminal();
     }
-    if (!take_terminal()) return 0;
-    mouse_.present = true;
-    return driver_installed;
+    mouse_.reset(take_terminal());
+    return mouse_.present() ? driver_installed : 0;
 }
 
 void terminal_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
-    // A terminal reports cells, not mickeys: kept, but they change nothing.
-    mouse_.horizontal_ratio = horizontal;
-    mouse_.vertical_ratio = vertical;
+    mouse_.set_ratio(horizontal, vertical);
 }
 
 mouse_reading terminal_pc::mouse_read_state() {
     if (take_terminal()) pump(microseconds::zero());
-    if (!mouse_.pending.empty()) {
-        if (!same(mouse_.pending.front(), mouse_.current)) changed_since_poll_ = true;
-        mouse_.current = mouse_.pending.front();
-        mouse_.pending.pop_front();
-    }
-    return mouse_.current;
+    const host::mouse_driver::read_result read = mouse_.read();
+    if (read.changed) idle_.on(idle_input::mouse_state_given);
+    return read.reading;
 }
 
 void terminal_pc::mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) {
-    mouse_.pointer_type = type;
-    mouse_.screen_mask = screen_mask;
-    mouse_.cursor_mask = cursor_mask;
+    mouse_.set_text_pointer(type, screen_mask, cursor_mask);
 }
 
-void terminal_pc::mouse_show() {
-    if (mouse_.show_counter < 0) ++mouse_.show_counter;
-}
+void terminal_pc::mouse_show() { mouse_.show(); }
 
-void terminal_pc::mouse_hide() {
-    if (mouse_.show_counter > INT16_MIN) --mouse_.show_counter;
-}
+void terminal_pc::mouse_hide() { mouse_.hide(); }
 
-// ---- terminfo (last: see the declarations at the top)
-
-}  // namespace platform::terminal
-
-#include <term.h>
-
-namespace platform::terminal {
-namespace {
-namespace terminfo {
-
-bool load(int fd) {
-    int error = 0;
-    return setupterm(nullptr, fd, &error) == 0 && error == 1;  // 0 is OK: found and usable
-}
-
-// Padding ("$<5>", "$<2.5*/>") is for tputs to turn into delays; written as it stands it would show.
-std::string without_padding(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
-            const std::size_t end = value.find('>', i);
-            if (end != std::string_view::npos &&
-                value.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
-                i = end;
-                continue;
-            }
-        }
-        out.push_back(value[i]);
-    }
-    return out;
-}
-
-std::optional<std::string> text(const char* capability) {
-    const char* value = tigetstr(capability);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return std::nullopt;
-    return without_padding(value);
-}
-
-int number(const char* capability) { return tigetnum(capability); }
-
-std::string expand(const std::string& capability, int row, int column) {
-    if (const char* expanded = tiparm(capability.c_str(), row, column)) return expanded;
-    return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
-}  // namespace terminfo
-}  // namespace
 }  // namespace platform::terminal

@@ -1,39 +1,28 @@
-// The real back-end: the viewer's PC on the terminal the program runs in. Video memory is shown by
-// the presenter, keys and the mouse come through the input decoder, files are POSIX files, and the
-// timer is a monotonic clock. The terminal is left alone until the viewer first needs it, and only
-// when it can run there, so a run that the checks reject leaves the screen exactly as it was.
+// The real back-end: the viewer's PC on the terminal the program runs in. A thin adapter: the
+// terminal profile says what the terminal can do, video memory and the mouse driver's state are the
+// shared host units, the presenter shows the screen, the input decoder and the key queue stand for
+// the keyboard, the idle rule says when to wait, and tty owns raw mode and the signals. The
+// terminal is left alone until the viewer first needs it, and only when it can run there, so a run
+// that the checks reject leaves the screen exactly as it was.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/host/mouse_driver.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/video_memory.h"
 #include "platform/pc.h"
+#include "platform/terminal/idle_rule.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/key_queue.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace platform::terminal {
-
-// What the terminal in standard input and output can do, read from terminfo and the locale. Reading
-// it writes nothing to the terminal.
-struct terminal_profile {
-    bool usable = false;         // a terminal of at least 80x25 on both ends that can address the cursor
-    bool reports_mouse = false;  // xterm-style mouse reports can be asked for
-    terminal_caps caps;
-    std::vector<key_string> keys;
-    std::string enable_acs;               // enacs
-    std::string keypad_on, keypad_off;    // smkx, rmkx
-    std::string cursor_off, cursor_on;    // civis, cnorm (or their common forms)
-    std::string park_cursor;              // to the start of row 24, where the shell's prompt goes
-
-    static terminal_profile probe();
-};
 
 class terminal_pc final : public pc {
 public:
@@ -76,29 +65,15 @@ private:
     using clock = std::chrono::steady_clock;
     using microseconds = std::chrono::microseconds;
 
-    // The mouse driver's state: what the terminal reported, what the viewer has been given, and
-    // the software text pointer.
-    struct mouse_driver {
-        bool present = false;
-        std::deque<mouse_reading> pending;   // reports the viewer has not read yet, oldest first
-        mouse_reading current{};             // what a read gives when nothing is pending
-        std::optional<mouse_event> pointer_cell;  // the newest reported cell
-        int show_counter = -1;                    // visible at 0
-        std::uint16_t pointer_type = 0;
-        std::uint16_t screen_mask = 0x77FF;
-        std::uint16_t cursor_mask = 0x7700;
-        std::uint16_t horizontal_ratio = 8;
-        std::uint16_t vertical_ratio = 16;
-    };
-
     // The terminal
     bool take_terminal();
     std::string enter_sequence() const;
     std::string leave_sequence() const;
-    std::uint16_t shown_segment() const;
     text_pointer pointer() const;
     void flush_screen();
-    void repaint();
+    void note_resize();
+    void stop_and_continue();
+    void take_back();
     [[noreturn]] void lose_terminal();
 
     // Input
@@ -106,11 +81,7 @@ private:
     std::optional<microseconds> wait_limit(std::optional<microseconds> limit) const;
     void read_terminal();
     void take_events();
-    void take_key(const pc_key& key);
-    void take_mouse(const mouse_event& event);
-    void note_arrival();
     void handle_signals();
-    void wait_for_input();
     microseconds elapsed() const;
     std::uint64_t now_ms() const;
 
@@ -118,21 +89,26 @@ private:
     terminal_profile profile_;
     host::video_memory video_;
     host::posix_files files_;
-    presenter presenter_;
-    input_decoder decoder_;
-    bool active_ = false;
+    host::mouse_driver mouse_;
+    // Built when the terminal is taken: a run that cannot show anything needs neither.
+    std::optional<presenter> presenter_;
+    std::optional<input_decoder> decoder_;
+    key_queue keys_;
+    idle_rule idle_;
+    bool active_ = false;  // the terminal is taken
     bool mouse_reporting_ = false;
-    std::deque<std::uint8_t> key_bytes_;
-    mouse_driver mouse_;
     std::array<far_pointer, 256> vectors_{};
     std::string frame_;
 
-    // Whether the viewer is idle: its last keystroke poll found nothing and nothing it can see
-    // has changed since (no key or mouse report arrived, no key read, no new mouse state given,
-    // no pause).
-    bool last_poll_quiet_ = false;
-    bool changed_since_poll_ = false;
-    std::uint32_t arrivals_ = 0;  // keys and mouse states taken from the terminal so far
+    // Raw mode was given up and taken back since a select looked at the terminal: what it found
+    // readable then may block now.
+    std::uint32_t mode_changes_ = 0;
+    bool own_continue_pending_ = false;  // the continue note of our own stop is still to come
+
+    // A resize repaints every written cell, once the resizes have settled, so a storm of them
+    // costs a few repaints rather than one each.
+    std::optional<microseconds> first_pending_resize_;
+    microseconds last_resize_{};
 };
 
 }  // namespace platform::terminal

@@ -1,0 +1,238 @@
+#include "platform/terminal/terminal_profile.h"
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <langinfo.h>
+#include <optional>
+
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/tty.h"
+
+namespace platform::terminal {
+
+namespace {
+
+namespace common {
+constexpr std::string_view cursor_hidden = "\x1b[?25l";
+constexpr std::string_view cursor_shown = "\x1b[?25h";
+}  // namespace common
+
+struct terminfo_key {
+    const char* capability;
+    std::uint8_t scan;
+    std::string_view xterm;  // what xterm sends in application mode, for the built-in profile
+};
+// clang-format off
+constexpr std::array<terminfo_key, 22> terminfo_keys = {{
+    {"kcuu1", 72, "\x1bOA"},  {"kcud1", 80, "\x1bOB"},   {"kcub1", 75, "\x1bOD"},   {"kcuf1", 77, "\x1bOC"},
+    {"khome", 71, "\x1bOH"},  {"kend", 79, "\x1bOF"},    {"kpp", 73, "\x1b[5~"},    {"knp", 81, "\x1b[6~"},
+    {"kich1", 82, "\x1b[2~"}, {"kdch1", 83, "\x1b[3~"},  {"kf1", 59, "\x1bOP"},     {"kf2", 60, "\x1bOQ"},
+    {"kf3", 61, "\x1bOR"},    {"kf4", 62, "\x1bOS"},     {"kf5", 63, "\x1b[15~"},   {"kf6", 64, "\x1b[17~"},
+    {"kf7", 65, "\x1b[18~"},  {"kf8", 66, "\x1b[19~"},   {"kf9", 67, "\x1b[20~"},   {"kf10", 68, "\x1b[21~"},
+    {"kf11", 133, "\x1b[23~"}, {"kf12", 134, "\x1b[24~"},
+}};
+// clang-format on
+
+// Terms that are known not to report the mouse when their entry does not say so either.
+constexpr std::array<std::string_view, 2> terms_without_mouse = {"dumb", "linux"};
+
+// The first word of a terminal name (before '-' or '.') that makes it one of the xterm dialect's.
+constexpr std::array<std::string_view, 13> dialect_families = {
+    "kitty", "alacritty", "foot", "ghostty", "wezterm", "st", "rxvt", "konsole", "vte", "gnome", "tmux", "screen",
+    "xterm"};
+
+// The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
+// capability name (columns, lines, buttons, ...), so nothing may follow it but these.
+namespace terminfo {
+bool load(int fd);
+std::optional<std::string> text(const char* capability);
+bool flag(const char* capability);
+int number(const char* capability);
+std::string expand(const std::string& capability, int first);
+std::string expand(const std::string& capability, int first, int second);
+}  // namespace terminfo
+
+bool large_enough(const std::optional<tty::window_size>& size) {
+    return size.has_value() && size->columns >= screen_columns && size->rows >= screen_rows;
+}
+
+std::string_view term_name() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr ? std::string_view() : std::string_view(term);
+}
+
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr) return false;
+    std::string name;
+    for (const char* c = codeset; *c != '\0'; ++c)
+        if (*c != '-') name.push_back(static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
+    return name == "utf8";
+}
+
+bool term_reports_mouse(std::string_view term) {
+    return !term.empty() &&
+           std::find(terms_without_mouse.begin(), terms_without_mouse.end(), term) == terms_without_mouse.end();
+}
+
+std::string decimal(int n) { return std::to_string(n); }
+
+std::string csi_cursor_to(int row, int column) { return "\x1b[" + decimal(row + 1) + ';' + decimal(column + 1) + 'H'; }
+
+// cup as terminfo spells it, or the common form should it fail to expand.
+std::string cursor_to(const std::string& cup, int row, int column) {
+    std::string bytes = terminfo::expand(cup, row, column);
+    return bytes.empty() ? csi_cursor_to(row, column) : bytes;
+}
+
+// A parameterised capability as a function of its arguments; empty when terminfo lacks it.
+std::function<std::string(int)> one_argument(const char* capability) {
+    std::optional<std::string> value = terminfo::text(capability);
+    if (!value) return {};
+    return [value = std::move(*value)](int n) { return terminfo::expand(value, n); };
+}
+
+terminal_profile from_terminfo(const std::string& cup, bool utf8, std::string_view term) {
+    terminal_profile profile;
+    profile.usable = true;
+    terminal_caps& caps = profile.caps;
+    caps.colors = std::max(0, terminfo::number("colors"));
+    caps.utf8 = utf8;
+    caps.move_cursor = [cup](int row, int column) { return cursor_to(cup, row, column); };
+    caps.column_address = one_argument("hpa");
+    caps.row_address = one_argument("vpa");
+    caps.cursor_forward = one_argument("cuf");
+    caps.cursor_right = terminfo::text("cuf1").value_or("");
+    caps.carriage_return = terminfo::text("cr").value_or("");
+    caps.cursor_down = terminfo::text("cud1").value_or("");
+    caps.back_color_erase = terminfo::flag("bce");
+    caps.erase_chars = one_argument("ech");
+    caps.clear_to_eol = terminfo::text("el").value_or("");
+    if (std::optional<std::string> rep = terminfo::text("rep"))
+        caps.repeat_char = [rep = std::move(*rep)](char c, int count) {
+            return terminfo::expand(rep, static_cast<unsigned char>(c), count);
+        };
+    caps.acs_chars = terminfo::text("acsc").value_or("");
+    caps.enter_acs = terminfo::text("smacs").value_or("");
+    caps.exit_acs = terminfo::text("rmacs").value_or("");
+
+    for (const terminfo_key& key : terminfo_keys)
+        if (std::optional<std::string> sequence = terminfo::text(key.capability))
+            profile.keys.push_back({std::move(*sequence), pc_key{true, key.scan}});
+    profile.reports_mouse = terminfo::text("kmous").has_value() || term_reports_mouse(term);
+    profile.enable_acs = terminfo::text("enacs").value_or("");
+    profile.keypad_on = terminfo::text("smkx").value_or("");
+    profile.keypad_off = terminfo::text("rmkx").value_or("");
+    profile.cursor_off = terminfo::text("civis").value_or(std::string(common::cursor_hidden));
+    profile.cursor_on = terminfo::text("cnorm").value_or(std::string(common::cursor_shown));
+    profile.park_cursor = cursor_to(cup, screen_rows - 1, 0);
+    return profile;
+}
+
+}  // namespace
+
+bool speaks_xterm_dialect(std::string_view term) {
+    const std::string_view first = term.substr(0, term.find_first_of("-."));
+    if (first.starts_with("xterm")) return true;
+    if (std::find(dialect_families.begin(), dialect_families.end(), first) != dialect_families.end()) return true;
+    return term.ends_with("-256color");
+}
+
+terminal_profile xterm_dialect_profile(bool utf8) {
+    terminal_profile profile;
+    profile.usable = true;
+    profile.reports_mouse = true;
+    terminal_caps& caps = profile.caps;
+    caps.colors = 16;
+    caps.utf8 = utf8;
+    caps.move_cursor = csi_cursor_to;
+    caps.cursor_forward = [](int count) { return "\x1b[" + decimal(count) + 'C'; };
+    caps.cursor_right = "\x1b[C";
+    caps.carriage_return = "\r";
+    caps.clear_to_eol = "\x1b[K";
+    caps.acs_chars = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    caps.enter_acs = "\x1b(0";
+    caps.exit_acs = "\x1b(B";
+    for (const terminfo_key& key : terminfo_keys) profile.keys.push_back({std::string(key.xterm), pc_key{true, key.scan}});
+    profile.keypad_on = "\x1b[?1h\x1b=";
+    profile.keypad_off = "\x1b[?1l\x1b>";
+    profile.cursor_off = std::string(common::cursor_hidden);
+    profile.cursor_on = std::string(common::cursor_shown);
+    profile.park_cursor = caps.move_cursor(screen_rows - 1, 0);
+    return profile;
+}
+
+terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
+    if (!tty::is_terminal(in_fd) || !tty::is_terminal(out_fd)) return {};
+    if (!large_enough(tty::size(out_fd))) return {};
+    const std::string_view term = term_name();
+    if (!terminfo::load(out_fd)) {
+        // Common over SSH: the host lacks the entry of the terminal the user sits at.
+        if (!speaks_xterm_dialect(term)) return {};
+        return xterm_dialect_profile(locale_is_utf8());
+    }
+    const std::optional<std::string> cup = terminfo::text("cup");
+    if (!cup) return {};
+    return from_terminfo(*cup, locale_is_utf8(), term);
+}
+
+// ---- terminfo (last: see the declarations at the top)
+
+}  // namespace platform::terminal
+
+#include <term.h>
+
+namespace platform::terminal {
+namespace {
+namespace terminfo {
+
+bool load(int fd) {
+    // A terminal read before (by an earlier probe) is let go, not leaked.
+    if (TERMINAL* previous = set_curterm(nullptr)) del_curterm(previous);
+    int error = 0;
+    return setupterm(nullptr, fd, &error) == 0 && error == 1;  // 0 is OK: found and usable
+}
+
+// Padding ("$<5>", "$<2.5*/>") is for tputs to turn into delays; written as it stands it would show.
+std::string without_padding(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
+            const std::size_t end = value.find('>', i);
+            if (end != std::string_view::npos &&
+                value.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") == std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out.push_back(value[i]);
+    }
+    return out;
+}
+
+std::optional<std::string> text(const char* capability) {
+    const char* value = tigetstr(capability);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return std::nullopt;
+    return without_padding(value);
+}
+
+bool flag(const char* capability) { return tigetflag(capability) > 0; }
+
+int number(const char* capability) { return tigetnum(capability); }
+
+std::string expand(const std::string& capability, int first) {
+    if (const char* expanded = tiparm(capability.c_str(), first)) return expanded;
+    return {};
+}
+
+std::string expand(const std::string& capability, int first, int second) {
+    if (const char* expanded = tiparm(capability.c_str(), first, second)) return expanded;
+    return {};
+}
+
+}  // namespace terminfo
+}  // namespace
+}  // namespace platform::terminal

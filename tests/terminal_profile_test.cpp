@@ -1,0 +1,193 @@
+// The terminal profile read from terminfo on a real pseudo-terminal, the built-in profile for
+// terminals the host has no entry for, and the built-in sequences run through a real emulator.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include "platform/terminal/terminal_profile.h"
+
+using platform::terminal::speaks_xterm_dialect;
+using platform::terminal::terminal_profile;
+using platform::terminal::xterm_dialect_profile;
+
+namespace {
+
+// A pseudo-terminal of the given size, and TERM set for the probe.
+class probed_terminal {
+public:
+    probed_terminal(const char* term, int columns = 80, int rows = 25) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty failed";
+        if (term != nullptr)
+            setenv("TERM", term, 1);
+        else
+            unsetenv("TERM");
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    ~probed_terminal() {
+        close(master_);
+        close(slave_);
+    }
+    probed_terminal(const probed_terminal&) = delete;
+    probed_terminal& operator=(const probed_terminal&) = delete;
+    terminal_profile probe() const { return terminal_profile::probe(slave_, slave_); }
+    int slave() const { return slave_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+std::string key_string_for(const terminal_profile& profile, std::uint8_t scan) {
+    for (const auto& key : profile.keys)
+        if (key.key.extended && key.key.code == scan) return key.sequence;
+    return "(none)";
+}
+
+}  // namespace
+
+TEST(TerminalProfile, ReadsEveryCapabilityFromTerminfo) {
+    probed_terminal terminal("xterm-256color");
+    const terminal_profile profile = terminal.probe();
+    ASSERT_TRUE(profile.usable);
+    const auto& caps = profile.caps;
+    EXPECT_EQ(caps.colors, 256);
+    EXPECT_TRUE(caps.utf8);
+    EXPECT_EQ(profile.text_mode(), 3);
+    ASSERT_TRUE(caps.move_cursor && caps.column_address && caps.row_address && caps.cursor_forward &&
+                caps.erase_chars && caps.repeat_char);
+    // Arguments count from 0 and go in the order the presenter passes them.
+    EXPECT_EQ(caps.move_cursor(4, 9), "\x1b[5;10H");
+    EXPECT_EQ(caps.column_address(9), "\x1b[10G");
+    EXPECT_EQ(caps.row_address(4), "\x1b[5d");
+    EXPECT_EQ(caps.cursor_forward(3), "\x1b[3C");
+    EXPECT_EQ(caps.cursor_right, "\x1b[C");
+    EXPECT_EQ(caps.carriage_return, "\r");
+    EXPECT_EQ(caps.cursor_down, "\n");
+    EXPECT_TRUE(caps.back_color_erase);
+    EXPECT_EQ(caps.erase_chars(7), "\x1b[7X");
+    EXPECT_EQ(caps.clear_to_eol, "\x1b[K");
+    EXPECT_EQ(caps.repeat_char('x', 5), "x\x1b[4b");
+    EXPECT_NE(caps.acs_chars.find("qq"), std::string::npos);
+    EXPECT_EQ(caps.enter_acs, "\x1b(0");
+    EXPECT_EQ(caps.exit_acs, "\x1b(B");
+    EXPECT_TRUE(profile.reports_mouse);
+    EXPECT_EQ(key_string_for(profile, 72), "\x1bOA");
+    EXPECT_EQ(key_string_for(profile, 59), "\x1bOP");
+    EXPECT_EQ(profile.keypad_on, "\x1b[?1h\x1b=");
+    EXPECT_EQ(profile.park_cursor, "\x1b[25;1H");
+}
+
+TEST(TerminalProfile, ACapabilityTheEntryLacksStaysEmpty) {
+    probed_terminal terminal("vt100");
+    const terminal_profile profile = terminal.probe();
+    ASSERT_TRUE(profile.usable);
+    const auto& caps = profile.caps;
+    EXPECT_LT(caps.colors, 8);
+    EXPECT_EQ(profile.text_mode(), 7) << "no colours: the monochrome adapter";
+    EXPECT_FALSE(caps.column_address);
+    EXPECT_FALSE(caps.row_address);
+    EXPECT_FALSE(caps.erase_chars);
+    EXPECT_FALSE(caps.repeat_char);
+    EXPECT_FALSE(caps.back_color_erase);
+    EXPECT_EQ(caps.move_cursor(0, 0), "\x1b[1;1H") << "padding is stripped";
+}
+
+TEST(TerminalProfile, ColoursDecideTheTextMode) {
+    struct row {
+        const char* term;
+        int colors;
+        int mode;
+    };
+    for (const row& r : {row{"xterm", 8, 3}, row{"xterm-mono", 0, 7}, row{"xterm-256color", 256, 3}}) {
+        probed_terminal terminal(r.term);
+        const terminal_profile profile = terminal.probe();
+        ASSERT_TRUE(profile.usable) << r.term;
+        EXPECT_EQ(std::max(profile.caps.colors, 0), r.colors) << r.term;
+        EXPECT_EQ(profile.text_mode(), r.mode) << r.term;
+    }
+}
+
+TEST(TerminalProfile, RefusesWhatTheViewerCannotRunOn) {
+    struct row {
+        const char* name;
+        const char* term;
+        int columns;
+        int rows;
+    };
+    const row rows[] = {
+        {"dumb", "dumb", 80, 25},         {"unknown family", "no-such-terminal", 80, 25},
+        {"TERM unset", nullptr, 80, 25},  {"TERM empty", "", 80, 25},
+        {"narrow", "xterm", 79, 25},      {"short", "xterm", 80, 24},
+        {"narrow built-in", "xterm-qlhelp-unknown", 79, 25},
+    };
+    for (const row& r : rows) {
+        probed_terminal terminal(r.term, r.columns, r.rows);
+        EXPECT_FALSE(terminal.probe().usable) << r.name;
+    }
+    EXPECT_FALSE(terminal_profile::probe(-1, -1).usable) << "no terminal at all";
+}
+
+TEST(TerminalProfile, AnUnknownTerminalOfTheXtermDialectGetsTheBuiltInProfile) {
+    probed_terminal terminal("xterm-qlhelp-unknown");
+    const terminal_profile profile = terminal.probe();
+    ASSERT_TRUE(profile.usable);
+    EXPECT_EQ(profile.caps.colors, 16);
+    EXPECT_TRUE(profile.reports_mouse);
+    EXPECT_FALSE(profile.caps.back_color_erase) << "a family member may lack it";
+    EXPECT_FALSE(profile.caps.repeat_char);
+    EXPECT_FALSE(profile.caps.erase_chars);
+    EXPECT_EQ(key_string_for(profile, 80), "\x1bOB");
+    EXPECT_EQ(key_string_for(profile, 134), "\x1b[24~");
+}
+
+TEST(TerminalProfile, FamiliesOfTheXtermDialect) {
+    for (const char* name : {"xterm", "xterm-kitty", "xterm-ghostty", "xterm-direct", "kitty", "alacritty", "foot",
+                             "foot-extra", "ghostty", "wezterm", "st", "st-256color", "rxvt", "rxvt-unicode-256color",
+                             "konsole", "konsole-direct", "vte", "vte-256color", "gnome", "gnome-256color", "tmux",
+                             "tmux-256color", "screen", "screen.xterm-256color", "screen-256color-bce",
+                             "putty-256color"})
+        EXPECT_TRUE(speaks_xterm_dialect(name)) << name;
+    for (const char* name : {"", "dumb", "linux", "vt100", "vt220", "ansi", "cons25", "sun", "stterm-x", "footx",
+                             "tmuxx", "screenish", "256color", "no-such-terminal"})
+        EXPECT_FALSE(speaks_xterm_dialect(name)) << name;
+}
+
+// The built-in sequences do in a real emulator what their names say.
+TEST(TerminalProfile, BuiltInSequencesWorkInARealTerminal) {
+    const terminal_profile profile = xterm_dialect_profile(true);
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    const auto feed = [&](const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); };
+    const auto cursor = [&] {
+        VTermPos pos{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
+        return pos;
+    };
+    feed(profile.caps.move_cursor(24, 79));
+    EXPECT_EQ(cursor().row, 24);
+    EXPECT_EQ(cursor().col, 79);
+    feed(profile.caps.move_cursor(3, 10) + profile.caps.cursor_forward(5) + profile.caps.cursor_right);
+    EXPECT_EQ(cursor().col, 16);
+    feed(profile.caps.carriage_return);
+    EXPECT_EQ(cursor().col, 0);
+    feed("abc" + profile.caps.move_cursor(3, 1) + profile.caps.clear_to_eol);
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen, VTermPos{3, 0}, &cell);
+    EXPECT_EQ(cell.chars[0], U'a');
+    vterm_screen_get_cell(screen, VTermPos{3, 1}, &cell);
+    EXPECT_EQ(cell.chars[0], 0u) << "erased to the end of the row";
+    feed(profile.park_cursor);
+    EXPECT_EQ(cursor().row, 24);
+    EXPECT_EQ(cursor().col, 0);
+    vterm_free(vt);
+}
