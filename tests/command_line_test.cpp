@@ -82,3 +82,23 @@ TEST(CommandLine, OtherArgumentsAreNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// `make run` on a built tree: it starts the viewer in the terminal it was typed in.
+TEST(FrontDoor, MakeRunStartsTheViewer) {
+    launch_options options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "export PATH=/usr/local/bin:/usr/bin:/bin; unset MAKEFLAGS MFLAGS MAKELEVEL; "
+                               "exec make -s -C '" QLHELP_SOURCE_DIR "' -o configure -o deps run BUILD='" QLHELP_BUILD_DIR "'"};
+    pty_terminal term(options);
+    term.start();
+    ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP")) << term.output();
+    ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
+    term.send("\x1b");
+    const auto end = term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+}  // namespace
