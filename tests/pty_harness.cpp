@@ -132,6 +132,11 @@ void pty_terminal::start() {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int number : options_.ignored_signals) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(number, &ignore, nullptr);
+        }
         if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp.data());
         _exit(127);
     }
@@ -143,6 +148,21 @@ void pty_terminal::start() {
 
 void pty_terminal::send(std::string_view bytes) {
     if (master_ >= 0) write_fully(master_, bytes);
+}
+
+std::size_t pty_terminal::offer(std::string_view bytes) {
+    if (master_ < 0) return 0;
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + taken, bytes.size() - taken);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        taken += static_cast<std::size_t>(n);
+    }
+    fcntl(master_, F_SETFL, flags);
+    return taken;
 }
 
 void pty_terminal::press(VTermKey key) { vterm_keyboard_key(vterm_, key, VTERM_MOD_NONE); }
@@ -292,6 +312,21 @@ bool pty_terminal::wait_for_stop(std::chrono::milliseconds timeout) {
     }
     drain();
     return stopped_;
+}
+
+std::optional<ending> pty_terminal::wait_for_exit_unread(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        reap(0);
+        if (ended_ || std::chrono::steady_clock::now() >= deadline) return ended_;
+        usleep(20000);
+    }
+}
+
+std::size_t pty_terminal::output_unread() const {
+    int unread = 0;
+    if (master_ < 0 || ioctl(master_, FIONREAD, &unread) != 0 || unread < 0) return 0;
+    return static_cast<std::size_t>(unread);
 }
 
 VTermScreenCell pty_terminal::cell(int row, int column) const {

@@ -27,6 +27,7 @@ struct launch_options {
     bool output_to_pipe = false;          // standard output a pipe instead of the terminal
     std::string program{};                 // empty: QLHELP_BINARY
     std::vector<std::string> arguments{};  // after the program's name
+    std::vector<int> ignored_signals{};    // ignored when the program starts, as a parent may leave them
 };
 
 // How the program ended.
@@ -59,6 +60,9 @@ public:
 
     // Input, as the user's terminal would send it.
     void send(std::string_view bytes);
+    // Sends what the terminal takes now without waiting (the program may not be reading); the
+    // number of bytes taken.
+    std::size_t offer(std::string_view bytes);
     void press(VTermKey key);
     void type(char32_t character);
     void mouse_move(int row, int column);
@@ -76,6 +80,10 @@ public:
     bool wait_for_text(int row, int column, std::string_view text, std::chrono::milliseconds timeout = patience);
     std::optional<ending> wait_for_exit(std::chrono::milliseconds timeout = patience);
     bool wait_for_stop(std::chrono::milliseconds timeout = patience);
+    // As wait_for_exit(), but reads nothing: a terminal that has stopped reading the program.
+    std::optional<ending> wait_for_exit_unread(std::chrono::milliseconds timeout = patience);
+    // How many bytes the program has written that have not been read yet.
+    std::size_t output_unread() const;
     // Reads whatever the program has written by now.
     void drain();
 

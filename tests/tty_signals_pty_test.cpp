@@ -1,0 +1,159 @@
+// Signals that reach the whole program on a real pseudo-terminal: every one that ends it hands the
+// terminal back, even when the terminal has stopped reading.
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+#include "pty_harness.h"
+
+namespace {
+
+using testing_pc::pty_terminal;
+using namespace std::chrono_literals;
+
+constexpr int title_row = 3;
+constexpr int title_column = 33;
+constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+constexpr std::string_view down = "\x1b[B";
+
+// A viewer that has painted its opening screen.
+struct viewer {
+    explicit viewer(testing_pc::launch_options options = {}) : term(std::move(options)) {
+        before = term.settings();
+        term.start();
+    }
+    bool opened() { return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel"); }
+    // One Down shows the next topic's page.
+    bool responds() {
+        const std::string before_down = page();
+        term.send(down);
+        return term.wait_until([&] { return page() != before_down; });
+    }
+    std::string page() const {
+        std::string text;
+        for (int row = 4; row <= 21; ++row) text += term.text(row, 18, 62);
+        return text;
+    }
+
+    pty_terminal term;
+    termios before{};
+};
+
+// Settings, mouse reporting, cursor and autowrap as they were before the viewer took the terminal.
+void expect_handed_back(pty_terminal& term, const termios& before) {
+    EXPECT_TRUE(testing_pc::same_settings(term.settings(), before)) << "terminal settings left changed";
+    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE) << "mouse reporting left on";
+    EXPECT_TRUE(term.cursor_visible()) << "cursor left hidden";
+    term.show_before("\x1b[2;80Hab");
+    EXPECT_EQ(term.glyph(2, 0), U'b') << "autowrap left off";
+}
+
+struct deadly_case {
+    const char* name;
+    int number;
+    bool ends_with_zero;  // else it dies by the signal
+};
+
+void PrintTo(const deadly_case& c, std::ostream* out) { *out << "SIG" << c.name; }
+
+class TtySignalsDeadly : public testing::TestWithParam<deadly_case> {};
+
+TEST_P(TtySignalsDeadly, HandsTheTerminalBackBeforeItEnds) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    v.term.signal(GetParam().number);
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value()) << "still running";
+    if (GetParam().ends_with_zero)
+        EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
+    else
+        EXPECT_TRUE(end->killed_by(GetParam().number)) << "wait status " << end->wait_status;
+    expect_handed_back(v.term, v.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsDeadly,
+                         testing::Values(deadly_case{"PIPE", SIGPIPE, true},      //
+                                         deadly_case{"USR1", SIGUSR1, false},     //
+                                         deadly_case{"USR2", SIGUSR2, false},     //
+                                         deadly_case{"ALRM", SIGALRM, false},     //
+                                         deadly_case{"VTALRM", SIGVTALRM, false}, //
+                                         deadly_case{"PROF", SIGPROF, false},     //
+                                         deadly_case{"XCPU", SIGXCPU, false},     //
+                                         deadly_case{"XFSZ", SIGXFSZ, false},     //
+                                         deadly_case{"TRAP", SIGTRAP, false},     //
+                                         deadly_case{"SYS", SIGSYS, false},       //
+                                         deadly_case{"STKFLT", SIGSTKFLT, false}, //
+                                         deadly_case{"PWR", SIGPWR, false},       //
+                                         deadly_case{"IO", SIGIO, false},         //
+                                         deadly_case{"RTMIN", SIGRTMIN, false},   //
+                                         deadly_case{"RTMAX", SIGRTMAX, false},   //
+                                         deadly_case{"ABRT", SIGABRT, false}),
+                         [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
+
+TEST(TtySignals, SignalIgnoredAtStartStaysIgnored) {
+    viewer v({.ignored_signals = {SIGUSR1}});
+    ASSERT_TRUE(v.opened());
+    v.term.signal(SIGUSR1);
+    EXPECT_FALSE(v.term.wait_for_exit(300ms).has_value());
+    EXPECT_TRUE(v.responds());
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+// The terminal stops reading (a stalled connection, a paused pane) while the user goes on pressing
+// Down: the viewer fills the terminal's buffer with pages and blocks writing the next one. True once
+// the unread output has stopped growing for a good while.
+bool stall_while_blocked_writing(pty_terminal& term) {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    auto last_growth = std::chrono::steady_clock::now();
+    std::size_t unread = term.output_unread();
+    while (std::chrono::steady_clock::now() < give_up) {
+        term.offer(down);
+        std::this_thread::sleep_for(30ms);  // time to show the page, as between two key presses
+        const std::size_t now_unread = term.output_unread();
+        if (now_unread != unread) {
+            unread = now_unread;
+            last_growth = std::chrono::steady_clock::now();
+        } else if (unread > 0 && std::chrono::steady_clock::now() - last_growth > 1500ms) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class TtySignalsStalled : public testing::TestWithParam<deadly_case> {};
+
+TEST_P(TtySignalsStalled, EndingSignalEndsAViewerBlockedWritingToATerminalThatDoesNotRead) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    ASSERT_TRUE(stall_while_blocked_writing(v.term)) << "the viewer never filled the terminal";
+    ASSERT_FALSE(v.term.wait_for_exit_unread(0ms).has_value());
+
+    v.term.signal(GetParam().number);
+    const auto end = v.term.wait_for_exit_unread(10s);
+    ASSERT_TRUE(end.has_value()) << "still blocked writing to the terminal";
+    EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before)) << "terminal settings left changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsStalled,
+                         testing::Values(deadly_case{"TERM", SIGTERM, true}, deadly_case{"HUP", SIGHUP, true}),
+                         [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
+
+TEST(TtySignals, FloodOfResizesLeavesTheViewerResponsive) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    for (int i = 0; i < 100000; ++i) kill(v.term.pid(), SIGWINCH);
+    EXPECT_TRUE(v.responds());
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    expect_handed_back(v.term, v.before);
+}
+
+}  // namespace
