@@ -28,6 +28,7 @@ struct launch_options {
     std::string program{};                 // empty: QLHELP_BINARY
     std::vector<std::string> arguments{};  // after the program's name
     std::vector<int> ignored_signals{};    // ignored when the program starts, as a parent may leave them
+    std::vector<std::string> environment{};  // further NAME=value entries
 };
 
 // How the program ended.

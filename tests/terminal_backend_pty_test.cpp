@@ -1,0 +1,219 @@
+// The terminal back-end under stress, on a real pseudo-terminal: a stop and continue with input
+// waiting, a flood of keys, a storm of resizes, and terminals the host has no terminfo entry for.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#include "pty_harness.h"
+
+namespace {
+
+using testing_pc::launch_options;
+using testing_pc::pty_terminal;
+using namespace std::chrono_literals;
+
+constexpr int title_row = 3;
+constexpr int title_column = 33;
+constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+constexpr std::string_view down = "\x1b[B";
+
+struct viewer {
+    explicit viewer(launch_options options = {}) : term(std::move(options)) {
+        before = term.settings();
+        term.start();
+    }
+    bool opened() {
+        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel");
+    }
+    // Escape ends it with status 0; its resource use.
+    std::optional<testing_pc::ending> escape() {
+        term.send("\x1b");
+        return term.wait_for_exit();
+    }
+
+    pty_terminal term;
+    termios before{};
+};
+
+std::size_t occurrences(const std::string& haystack, std::string_view needle) {
+    std::size_t count = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++count;
+    return count;
+}
+
+// Sends `total` bytes of `pattern` over and over, reading the program's output meanwhile, so that
+// neither side waits on the other.
+void pour(pty_terminal& term, std::string_view pattern, std::size_t total) {
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += pattern;
+    std::size_t sent = 0;
+    while (sent < total) {
+        const std::size_t at = sent % chunk.size();
+        const std::size_t n = term.offer(std::string_view(chunk).substr(at, std::min(chunk.size() - at, total - sent)));
+        sent += n;
+        term.drain();
+        if (n == 0) usleep(200);
+    }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(TerminalBackendPty, StopAndContinueWithInputWaitingStillTakesEscape) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    std::string downs;
+    for (int i = 0; i < 3000; ++i) downs += down;
+    term.offer(downs);  // what the terminal takes; the rest is still coming when the stop arrives
+    term.signal(SIGTSTP);
+    ASSERT_TRUE(term.wait_for_stop());
+    EXPECT_TRUE(testing_pc::same_settings(term.settings(), v.before)) << "the terminal is handed back for the stop";
+    term.signal(SIGCONT);
+    // Back in raw mode before anything is read: a read in line mode would hold the viewer until
+    // Enter, and the Escape would only show as ^[.
+    ASSERT_TRUE(term.wait_until([&] { return (term.settings().c_lflag & ICANON) == 0; }));
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value()) << "the viewer no longer answers";
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_EQ(term.output().find("^["), std::string::npos);
+}
+
+TEST(TerminalBackendPty, AFloodOfKeysCostsBoundedMemoryAndEscapeStillEnds) {
+    long baseline_kib = 0;
+    {
+        viewer v;
+        ASSERT_TRUE(v.opened());
+        const auto end = v.escape();
+        ASSERT_TRUE(end.has_value());
+        baseline_kib = end->usage.ru_maxrss;
+    }
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    const auto start = std::chrono::steady_clock::now();
+    pour(v.term, down, 30u << 20);  // 30 MB of Down arrows
+    const double poured = seconds_since(start);
+    const auto escape_sent = std::chrono::steady_clock::now();
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value()) << "Escape after the flood did not end the viewer";
+    EXPECT_TRUE(end->exited_with(0));
+    std::printf("30 MB of Downs taken in %.2f s; Escape acted %.3f s after it was sent; peak memory %ld KiB "
+                "(%ld KiB without the flood)\n",
+                poured, seconds_since(escape_sent), end->usage.ru_maxrss, baseline_kib);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks in quarantine by design, so its figures say nothing here.
+#else
+    EXPECT_LT(end->usage.ru_maxrss - baseline_kib, 512) << "KiB the flood added";
+#endif
+}
+
+TEST(TerminalBackendPty, AStormOfResizesMergesIntoFewRepaints) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    term.drain();
+    const std::size_t paints_before = occurrences(term.output(), title);
+    for (int batch = 0; batch < 100; ++batch) {
+        for (int i = 0; i < 1000; ++i) kill(term.pid(), SIGWINCH);
+        term.drain();
+    }
+    // Once the storm is over the screen is whole again.
+    term.show_before("\x1b[4;34H??????????");
+    kill(term.pid(), SIGWINCH);
+    ASSERT_TRUE(term.wait_for_text(title_row, title_column, title));
+    term.wait_until([] { return false; }, 300ms);
+    const std::size_t repaints = occurrences(term.output(), title) - paints_before;
+    std::printf("100,001 SIGWINCH: %zu full repaints\n", repaints);
+    EXPECT_GE(repaints, 1u);
+    EXPECT_LE(repaints, 30u);
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+// ---- Terminals the host has no terminfo entry for
+
+namespace {
+
+// An empty folder for TERMINFO, TERMINFO_DIRS and HOME, so that no entry is found there.
+const std::string& empty_folder() {
+    static const std::string path = [] {
+        char name[] = "/tmp/qlhelp-no-terminfo-XXXXXX";
+        return std::string(mkdtemp(name) != nullptr ? name : "/nonexistent");
+    }();
+    return path;
+}
+
+// Those variables do not hide the system's own terminfo folders, which the library always reads.
+// Where the host lets a test have a private mount namespace, they are covered with the empty folder
+// too; the wrapper refuses to start the viewer if an entry can still be found.
+constexpr const char* hide_system_terminfo =
+    "for d in /etc/terminfo /lib/terminfo /usr/share/terminfo /usr/lib/terminfo; do "
+    "  [ -d \"$d\" ] && { mount --bind \"$0\" \"$d\" || exit 98; }; "
+    "done; "
+    "infocmp xterm >/dev/null 2>&1 && exit 99; "
+    "exec \"$1\"";
+
+bool private_mounts_allowed() {
+    static const bool allowed = std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") == 0;
+    return allowed;
+}
+
+launch_options without_terminfo(const std::string& term) {
+    launch_options options;
+    options.term = term;
+    const std::string& empty = empty_folder();
+    options.environment = {"TERMINFO=" + empty, "TERMINFO_DIRS=" + empty, "HOME=" + empty,
+                           "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+    if (private_mounts_allowed()) {
+        options.program = "/usr/bin/unshare";
+        options.arguments = {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", hide_system_terminfo, empty,
+                             QLHELP_BINARY};
+    }
+    return options;
+}
+
+class TerminalBackendPtyUnknownToTerminfo : public testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(TerminalBackendPtyUnknownToTerminfo, XtermDialectFamilyOpensAndEnds) {
+    if (!private_mounts_allowed())
+        std::printf("no private mount namespace here: the system's terminfo folders stay readable\n");
+    viewer v(without_terminfo(GetParam()));
+    ASSERT_TRUE(v.opened()) << GetParam();
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, TerminalBackendPtyUnknownToTerminfo,
+                         testing::Values("xterm-kitty", "kitty", "alacritty", "foot", "foot-extra", "xterm-ghostty",
+                                         "ghostty", "wezterm", "st-256color", "rxvt-unicode-256color", "konsole",
+                                         "vte-256color", "gnome-256color", "tmux-256color", "screen",
+                                         "screen.xterm-256color", "xterm", "xterm-256color"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != '\0'; ++c)
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+                             return name;
+                         });
+
+TEST(TerminalBackendPty, UnknownNamesOfNoFamilyAreStillRefusedQuietly) {
+    for (const char* term : {"dumb", "linux", "no-such-terminal", ""}) {
+        viewer v(without_terminfo(term));
+        const auto end = v.term.wait_for_exit();
+        ASSERT_TRUE(end.has_value()) << term;
+        EXPECT_TRUE(end->exited_with(0)) << term;
+        EXPECT_EQ(v.term.output(), "") << term;
+        EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before)) << term;
+    }
+}
