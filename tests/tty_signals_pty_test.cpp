@@ -24,7 +24,9 @@ struct viewer {
         before = term.settings();
         term.start();
     }
-    bool opened() { return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel"); }
+    bool opened() {
+        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel");
+    }
     // One Down shows the next topic's page.
     bool responds() {
         const std::string before_down = page();
@@ -74,21 +76,21 @@ TEST_P(TtySignalsDeadly, HandsTheTerminalBackBeforeItEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsDeadly,
-                         testing::Values(deadly_case{"PIPE", SIGPIPE, true},      //
-                                         deadly_case{"USR1", SIGUSR1, false},     //
-                                         deadly_case{"USR2", SIGUSR2, false},     //
-                                         deadly_case{"ALRM", SIGALRM, false},     //
-                                         deadly_case{"VTALRM", SIGVTALRM, false}, //
-                                         deadly_case{"PROF", SIGPROF, false},     //
-                                         deadly_case{"XCPU", SIGXCPU, false},     //
-                                         deadly_case{"XFSZ", SIGXFSZ, false},     //
-                                         deadly_case{"TRAP", SIGTRAP, false},     //
-                                         deadly_case{"SYS", SIGSYS, false},       //
-                                         deadly_case{"STKFLT", SIGSTKFLT, false}, //
-                                         deadly_case{"PWR", SIGPWR, false},       //
-                                         deadly_case{"IO", SIGIO, false},         //
-                                         deadly_case{"RTMIN", SIGRTMIN, false},   //
-                                         deadly_case{"RTMAX", SIGRTMAX, false},   //
+                         testing::Values(deadly_case{"PIPE", SIGPIPE, true},
+                                         deadly_case{"USR1", SIGUSR1, false},
+                                         deadly_case{"USR2", SIGUSR2, false},
+                                         deadly_case{"ALRM", SIGALRM, false},
+                                         deadly_case{"VTALRM", SIGVTALRM, false},
+                                         deadly_case{"PROF", SIGPROF, false},
+                                         deadly_case{"XCPU", SIGXCPU, false},
+                                         deadly_case{"XFSZ", SIGXFSZ, false},
+                                         deadly_case{"TRAP", SIGTRAP, false},
+                                         deadly_case{"SYS", SIGSYS, false},
+                                         deadly_case{"STKFLT", SIGSTKFLT, false},
+                                         deadly_case{"PWR", SIGPWR, false},
+                                         deadly_case{"IO", SIGIO, false},
+                                         deadly_case{"RTMIN", SIGRTMIN, false},
+                                         deadly_case{"RTMAX", SIGRTMAX, false},
                                          deadly_case{"ABRT", SIGABRT, false}),
                          [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
 
