@@ -16,8 +16,9 @@ struct window_size {
 bool is_terminal(int fd);
 std::optional<window_size> size(int fd);
 
-// Writes all of `bytes`, across partial writes and interruptions; waits as long as the terminal
-// takes to read them, so it is never called with signals blocked. Async-signal-safe.
+// Writes all of `bytes`, across partial writes and interruptions, waiting as long as the terminal
+// takes to read them: never call it with signals blocked, so that an ending signal still ends a
+// program stuck here. Async-signal-safe.
 bool write_all(int fd, const char* bytes, std::size_t length);
 inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
@@ -28,7 +29,7 @@ bool write_bounded(const char* bytes, std::size_t length);
 inline bool write_bounded(std::string_view bytes) { return write_bounded(bytes.data(), bytes.size()); }
 
 // Takes the terminal: saves its settings (the first time only), puts it in raw mode and writes
-// `enter`. From then on restore() writes `leave` and puts the saved settings back, and the signal
+// `enter`. From then on restore() puts the saved settings back and writes `leave`, and the signal
 // handlers (of every signal that would end the process) and an atexit hook make sure it runs on
 // every way out; the atexit hook also closes what acquire opened. `leave` is kept in a fixed buffer
 // so a signal handler can write it; false when it does not fit or the terminal refuses raw mode.
