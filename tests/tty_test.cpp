@@ -15,6 +15,7 @@
 #include <pty.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -93,21 +94,43 @@ std::optional<int> in_child(const std::function<int()>& body, std::chrono::milli
     return WEXITSTATUS(status);
 }
 
-TEST(Tty, RestoreOnATerminalThatDoesNotReadReturnsWithTheSettingsBack) {
+// Lets the process open only two more descriptors: the self-pipe's, so that the terminal cannot be
+// opened once more for the last bytes and they go through the descriptor it shares.
+bool leave_room_for_two_descriptors() {
+    int free_found = 0;
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || ++free_found < 3) continue;
+        const rlimit limit{static_cast<rlim_t>(fd), static_cast<rlim_t>(fd)};
+        return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    return false;
+}
+
+class TtyStalled : public testing::TestWithParam<bool> {};
+
+TEST_P(TtyStalled, RestoreReturnsWithTheSettingsBackAndTheFlagsAsTheyWere) {
+    const bool terminal_opens_again = GetParam();
     pseudo_terminal pty;
     termios before{};
     tcgetattr(pty.slave, &before);
     const auto status = in_child([&] {
+        if (!terminal_opens_again && !leave_room_for_two_descriptors()) return 5;
+        const int flags = fcntl(pty.slave, F_GETFL);
         if (!tty::acquire(pty.slave, pty.slave, "", leave)) return 2;
         fill_output(pty.slave);
         tty::restore();
         termios after{};
         tcgetattr(pty.slave, &after);
-        return testing_pc::same_settings(after, before) ? 0 : 3;
+        if (!testing_pc::same_settings(after, before)) return 3;
+        return fcntl(pty.slave, F_GETFL) == flags ? 0 : 4;
     });
     ASSERT_TRUE(status.has_value()) << "restore blocked on the full terminal";
     EXPECT_EQ(*status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, TtyStalled, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "own_descriptor" : "shared_descriptor";
+});
 
 TEST(Tty, RestoreWaitsForATerminalThatIsSlowToRead) {
     pseudo_terminal pty;
