@@ -53,3 +53,19 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD)
+
+# The viewer as a DOS program: $(DOS_BUILD)/QLHELP.COM, made by g++ -m16 from the same units; and its
+# tests in DOSBox, headless, each dumped screen compared with the scripted back-end's.
+DOS_BUILD ?= build-dos
+.PHONY: dos test-dos
+
+dos:
+	@scripts/install-deps run
+	@cmake -S src/platform/dos -B $(DOS_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=g++ >/dev/null
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+
+test-dos: dos
+	@scripts/install-deps test dos
+	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target dos_screens
+	tests/dos/run-tests $(DOS_BUILD) $(BUILD)/tests/dos_screens

@@ -1,0 +1,48 @@
+// The DOS back-end: every PC service through its real interrupt, for the viewer built as a tiny-model
+// .COM (CS = DS = ES = SS, all data within one 64 KiB segment).
+#pragma once
+
+#include "platform/pc.h"
+
+namespace platform::dos {
+
+class dos_pc final : public pc {
+public:
+    dos_pc() = default;
+
+    std::uint16_t dos_version() override;
+    dos_answer dos_open(std::uint8_t mode, const char* name_z) override;
+    dos_answer dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) override;
+    dos_answer dos_close(std::uint16_t handle) override;
+    std::uint8_t dos_char_input() override;
+    [[noreturn]] void exit_program(std::uint8_t status) override;
+    far_pointer get_vector(std::uint8_t interrupt) override;
+    // tick_counter_handler stands for the tick handler of the start-up code, which counts and then
+    // passes the tick on to the handler that was there before.
+    void set_vector(std::uint8_t interrupt, far_pointer handler) override;
+
+    video_state bios_video_mode() override;
+    void bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                        std::uint8_t bottom, std::uint8_t right) override;
+    void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) override;
+    void bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
+                              std::uint16_t count) override;
+    bool bios_keystroke_waiting() override;
+
+    void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) override;
+    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override;
+
+    // Returns when the tick counter has moved on; the viewer hooks the counter before it waits.
+    void wait_for_tick() override;
+
+    // Without a driver the mouse vector may be 0000:0000 on old DOS versions: the reset then answers
+    // 0 without calling it, and the viewer makes no other mouse call.
+    std::uint16_t mouse_reset() override;
+    void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override;
+    mouse_reading mouse_read_state() override;
+    void mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) override;
+    void mouse_show() override;
+    void mouse_hide() override;
+};
+
+}  // namespace platform::dos
