@@ -10,6 +10,17 @@
 
 #include "pty_harness.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QLHELP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLHELP_UNDER_ASAN 1
+#endif
+#endif
+#ifndef QLHELP_UNDER_ASAN
+#define QLHELP_UNDER_ASAN 0
+#endif
+
 namespace {
 
 using testing_pc::launch_options;
@@ -98,16 +109,21 @@ TEST(TerminalBackendPty, AFloodOfKeysCostsBoundedMemoryAndEscapeStillEnds) {
     viewer v;
     ASSERT_TRUE(v.opened());
     const auto start = std::chrono::steady_clock::now();
-    pour(v.term, down, 30u << 20);  // 30 MB of Down arrows
+#if QLHELP_UNDER_ASAN
+    constexpr std::size_t flood_bytes = 3u << 20;  // the sanitizer's decoder is ten times slower
+#else
+    constexpr std::size_t flood_bytes = 30u << 20;
+#endif
+    pour(v.term, down, flood_bytes);
     const double poured = seconds_since(start);
     const auto escape_sent = std::chrono::steady_clock::now();
     const auto end = v.escape();
     ASSERT_TRUE(end.has_value()) << "Escape after the flood did not end the viewer";
     EXPECT_TRUE(end->exited_with(0));
-    std::printf("30 MB of Downs taken in %.2f s; Escape acted %.3f s after it was sent; peak memory %ld KiB "
+    std::printf("%zu MB of Downs taken in %.2f s; Escape acted %.3f s after it was sent; peak memory %ld KiB "
                 "(%ld KiB without the flood)\n",
-                poured, seconds_since(escape_sent), end->usage.ru_maxrss, baseline_kib);
-#if defined(__SANITIZE_ADDRESS__)
+                flood_bytes >> 20, poured, seconds_since(escape_sent), end->usage.ru_maxrss, baseline_kib);
+#if QLHELP_UNDER_ASAN
     // The sanitizer keeps freed blocks in quarantine by design, so its figures say nothing here.
 #else
     EXPECT_LT(end->usage.ru_maxrss - baseline_kib, 512) << "KiB the flood added";

@@ -32,6 +32,9 @@ constexpr std::uint64_t latest_deadline_ms = 365ull * 24 * 3600 * 1000;
 constexpr std::chrono::microseconds resize_settle{20000};
 constexpr std::chrono::microseconds resize_latest{100000};
 
+// Reads of the terminal, beyond the first, that one pass may make while the key queue is full.
+constexpr int flood_reads_per_pass = 64;
+
 namespace sequence {
 constexpr std::string_view mouse_on = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -188,6 +191,20 @@ void terminal_pc::pump(std::optional<microseconds> limit) {
     }
     decoder_->advance(now_ms());
     take_events();
+    // A flood the viewer cannot keep up with: what does not fit is dropped anyway, so go through
+    // it quickly to whatever Escape follows, rather than one read for each key the viewer takes.
+    for (int reads = 0; reads < flood_reads_per_pass && keys_.full() && terminal_readable_now(); ++reads) {
+        read_terminal();
+        take_events();
+    }
+}
+
+bool terminal_pc::terminal_readable_now() const {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(terminal_in, &readable);
+    timeval no_wait{};
+    return select(terminal_in + 1, &readable, nullptr, nullptr, &no_wait) > 0;
 }
 
 void terminal_pc::read_terminal() {

@@ -80,6 +80,7 @@ private:
     void pump(std::optional<microseconds> limit);
     std::optional<microseconds> wait_limit(std::optional<microseconds> limit) const;
     void read_terminal();
+    bool terminal_readable_now() const;
     void take_events();
     void handle_signals();
     microseconds elapsed() const;
