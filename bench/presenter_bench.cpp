@@ -1,12 +1,17 @@
-// What a render costs: a full repaint of a varied screen, a one-cell change, and a render with nothing
-// to do. Prints time per render and the bytes it writes; there are no thresholds.
+// What a render costs: the viewer's own screens, a full repaint of a varied screen, a one-cell change,
+// a pointer move and a render with nothing to do. Prints time per render and the bytes it writes;
+// budgets are marked in the labels, never enforced.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/presenter.h"
+#include "viewer_screens.h"
+#include "xterm_caps.h"
 
 namespace {
 
@@ -130,6 +135,50 @@ void no_change(benchmark::State& state) {
 }
 
 }  // namespace
+
+// The viewer's own screens: the opening and 18 Down presses, rendered in turn as the back-end flushes
+// them, on xterm-256color and on terminals that lack some of its forms. The budget for xterm-256color
+// (about 12,000 bytes; curses redrawing the same screens writes 14,090) is marked, not enforced.
+constexpr std::size_t viewer_screens_budget = 12000;
+
+terminal_caps viewer_caps(int kind) {
+    terminal_caps caps = testing_pc::xterm_256color_caps();
+    switch (kind) {
+        case 0: break;
+        case 1: caps.back_color_erase = false; break;
+        case 2: caps.repeat_char = nullptr; break;
+        default: caps = terminal_caps{}; break;  // cursor addressing only
+    }
+    return caps;
+}
+
+void viewer_screens(benchmark::State& state) {
+    static constexpr const char* names[] = {"xterm-256color", "no bce", "no rep", "cursor addressing only"};
+    const int kind = static_cast<int>(state.range(0));
+    const std::vector<testing_pc::screen_frame> frames = testing_pc::viewer_frames(18);
+    std::size_t bytes = 0;
+    std::size_t opening = 0;
+    for (auto _ : state) {
+        presenter p(viewer_caps(kind));
+        bytes = 0;
+        std::string out;
+        for (const auto& frame : frames) {
+            out.clear();
+            p.render(frame.cells, frame.written, text_pointer{}, out);
+            if (bytes == 0) opening = out.size();
+            bytes += out.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["opening"] = static_cast<double>(opening);
+    state.counters["screens"] = static_cast<double>(frames.size());
+    std::string label = names[kind];
+    if (kind == 0)
+        label += bytes <= viewer_screens_budget ? ", budget 12,000 B: met" : ", budget 12,000 B: MISSED";
+    state.SetLabel(label);
+}
+BENCHMARK(viewer_screens)->DenseRange(0, 3);
 
 BENCHMARK(full_repaint)->DenseRange(0, 3);
 BENCHMARK(one_cell_change)->DenseRange(0, 3);

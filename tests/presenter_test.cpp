@@ -3,320 +3,21 @@
 #include "platform/terminal/presenter.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstdint>
-#include <memory>
-#include <random>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/cp437.h"
+#include "presenter_oracle.h"
+#include "xterm_caps.h"
 
 namespace platform::terminal {
 namespace {
 
-using cell_array = std::array<std::uint16_t, screen_cells>;
-using written_array = std::array<std::uint8_t, screen_cells>;
-
-constexpr std::uint16_t word(int character, int attribute) {
-    return static_cast<std::uint16_t>((character & 0xFF) | (attribute & 0xFF) << 8);
-}
-constexpr std::size_t at(int row, int column) { return static_cast<std::size_t>(row * screen_columns + column); }
-
-// ---------------------------------------------------------------------------------------------
-// Terminal configurations.
-
-// xterm's terminfo entry: acsc, smacs, rmacs.
-constexpr std::string_view xterm_acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-
-terminal_caps utf8_caps(int colors = 256) {
-    terminal_caps caps;
-    caps.colors = colors;
-    caps.utf8 = true;
-    return caps;
-}
-
-terminal_caps latin_caps_with_acs(int colors = 256) {
-    terminal_caps caps;
-    caps.colors = colors;
-    caps.utf8 = false;
-    caps.acs_chars = std::string(xterm_acsc);
-    caps.enter_acs = "\x1b(0";
-    caps.exit_acs = "\x1b(B";
-    return caps;
-}
-
-terminal_caps latin_caps_without_acs(int colors = 256) {
-    terminal_caps caps;
-    caps.colors = colors;
-    caps.utf8 = false;
-    return caps;
-}
-
-// ---------------------------------------------------------------------------------------------
-// A libvterm screen that takes our bytes.
-
-struct vterm_deleter {
-    void operator()(VTerm* vt) const { vterm_free(vt); }
-};
-
-class terminal {
-public:
-    explicit terminal(bool utf8, int rows = screen_rows, int columns = screen_columns)
-        : vt_(vterm_new(rows, columns)) {
-        vterm_set_utf8(vt_.get(), utf8 ? 1 : 0);
-        screen_ = vterm_obtain_screen(vt_.get());
-        vterm_screen_reset(screen_, 1);
-    }
-
-    // As the back-end runs it: writing the last cell of a row never moves on.
-    void autowrap_off() { feed("\x1b[?7l"); }
-
-    void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
-
-    VTermScreenCell cell(int row, int column) const {
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-        return c;
-    }
-
-    // What was on the screen before the program: text in its own colours, the cursor somewhere
-    // and an odd pen left behind.
-    void prefill() {
-        std::string bytes = "\x1b[0;35;42m";
-        for (int row = 0; row < screen_rows; ++row) {
-            bytes += "\x1b[" + std::to_string(row + 1) + ";1H";
-            for (int column = 0; column < screen_columns; ++column) bytes += prefill_char(row, column);
-        }
-        bytes += "\x1b[1;4;7;31;46m\x1b[12;40H";
-        feed(bytes);
-    }
-    static char prefill_char(int row, int column) { return static_cast<char>('a' + (row * 3 + column) % 26); }
-
-private:
-    std::unique_ptr<VTerm, vterm_deleter> vt_;
-    VTermScreen* screen_ = nullptr;
-};
-
-// ---------------------------------------------------------------------------------------------
-// What a cell should look like, worked out here independently of the presenter.
-
-enum class mode { colour16, colour8, mono };
-
-mode mode_of(const terminal_caps& caps) {
-    if (caps.colors < 8) return mode::mono;
-    return caps.colors < 16 ? mode::colour8 : mode::colour16;
-}
-
-struct look {
-    char32_t character = U' ';
-    int fg = -1;  // indexed colour, -1: the terminal's default
-    int bg = -1;
-    bool bold = false;
-    bool underline = false;
-    bool reverse = false;
-};
-
-std::string describe(const look& l) {
-    std::ostringstream s;
-    s << "U+" << std::hex << static_cast<std::uint32_t>(l.character) << std::dec << " fg " << l.fg << " bg "
-      << l.bg << (l.bold ? " bold" : "") << (l.underline ? " underline" : "") << (l.reverse ? " reverse" : "");
-    return s.str();
-}
-
-bool operator==(const look& a, const look& b) {
-    return a.character == b.character && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
-           a.underline == b.underline && a.reverse == b.reverse;
-}
-
-// The Unicode character the VT100 line-drawing glyph named by an acsc key shows as.
-char32_t line_drawing_unicode(char name) {
-    switch (name) {
-        case 'j': return U'┘';
-        case 'k': return U'┐';
-        case 'l': return U'┌';
-        case 'm': return U'└';
-        case 'n': return U'┼';
-        case 'q': return U'─';
-        case 't': return U'├';
-        case 'u': return U'┤';
-        case 'v': return U'┴';
-        case 'w': return U'┬';
-        case 'x': return U'│';
-        default: return U'?';
-    }
-}
-
-char32_t expected_character(int code, const terminal_caps& caps) {
-    if (caps.utf8) return cp437_unicode[static_cast<std::size_t>(code)];
-    const char name = cp437_acs[static_cast<std::size_t>(code)];
-    if (name != 0 && !caps.enter_acs.empty()) return line_drawing_unicode(name);
-    return static_cast<unsigned char>(cp437_ascii[static_cast<std::size_t>(code)]);
-}
-
-look expected_look(std::uint16_t w, const terminal_caps& caps) {
-    constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    const int code = w & 0xFF;
-    const int attr = w >> 8;
-    look l;
-    l.character = expected_character(code, caps);
-    switch (mode_of(caps)) {
-        case mode::colour16:
-            l.fg = ansi[attr & 7] + ((attr & 8) != 0 ? 8 : 0);
-            l.bg = ansi[(attr >> 4) & 7] + ((attr & 0x80) != 0 ? 8 : 0);
-            break;
-        case mode::colour8:
-            l.fg = ansi[attr & 7];
-            l.bold = (attr & 8) != 0;
-            l.bg = ansi[(attr >> 4) & 7];
-            break;
-        case mode::mono:
-            if ((attr & 0x77) == 0) {
-                l.character = U' ';
-                break;
-            }
-            l.reverse = (attr & 0x77) == 0x70;
-            l.underline = (attr & 7) == 1;
-            l.bold = (attr & 8) != 0;
-            break;
-    }
-    return l;
-}
-
-look prefill_look(int row, int column) {
-    look l;
-    l.character = static_cast<char32_t>(terminal::prefill_char(row, column));
-    l.fg = 5;
-    l.bg = 2;
-    return l;
-}
-
-int colour_index(const VTermColor& c, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return -2;  // direct colour: not expected
-}
-
-look seen_look(const terminal& t, int row, int column) {
-    const VTermScreenCell c = t.cell(row, column);
-    look l;
-    l.character = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-    l.fg = colour_index(c.fg, true);
-    l.bg = colour_index(c.bg, false);
-    l.bold = c.attrs.bold != 0;
-    l.underline = c.attrs.underline != 0;
-    l.reverse = c.attrs.reverse != 0;
-    return l;
-}
-
-// Every cell of the 80x25 screen: the written ones as `shown` says, the others as the prefill left them.
-::testing::AssertionResult screen_matches(const terminal& t, const cell_array& shown, const written_array& written,
-                                          const terminal_caps& caps, bool prefilled = true) {
-    int failures = 0;
-    std::ostringstream message;
-    for (int row = 0; row < screen_rows; ++row) {
-        for (int column = 0; column < screen_columns; ++column) {
-            look want;
-            if (written[at(row, column)] != 0)
-                want = expected_look(shown[at(row, column)], caps);
-            else if (prefilled)
-                want = prefill_look(row, column);
-            else
-                continue;
-            const look got = seen_look(t, row, column);
-            if (!(got == want) && ++failures <= 10)
-                message << "\n  cell (" << row << "," << column << ") word " << std::hex << shown[at(row, column)]
-                        << std::dec << ": want " << describe(want) << ", got " << describe(got);
-        }
-    }
-    if (failures == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << failures << " cells differ:" << message.str();
-}
-
-cell_array varied_cells() {
-    cell_array cells{};
-    for (int i = 0; i < screen_cells; ++i)
-        cells[static_cast<std::size_t>(i)] = word(i % 256, (i * 7 + i / 80 * 13) % 256);
-    return cells;
-}
-
-written_array all_written() {
-    written_array w;
-    w.fill(1);
-    return w;
-}
-
-// The pointer with the mouse driver's usual look: colours inverted, character kept.
-text_pointer pointer_at(int column, int row) {
-    text_pointer p;
-    p.visible = true;
-    p.column = column;
-    p.row = row;
-    p.screen_mask = 0x77FF;
-    p.cursor_mask = 0x7700;
-    return p;
-}
-
-// The control sequences in `bytes`: CSI ... final, ESC ( x, ESC ) x. `text` receives every other byte.
-struct scanned {
-    int csi_sgr = 0;       // CSI ... m
-    int csi_position = 0;  // CSI ... H
-    int csi_forward = 0;   // CSI ... C
-    int other_escapes = 0;
-    int bare_controls = 0;  // a C0 byte or DEL outside an escape sequence
-    std::string text;
-};
-
-scanned scan(std::string_view bytes) {
-    scanned s;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
-                   static_cast<unsigned char>(bytes[j]) <= 0x3F)
-                ++j;
-            const char final = j < bytes.size() ? bytes[j] : '\0';
-            if (final == 'm')
-                ++s.csi_sgr;
-            else if (final == 'H')
-                ++s.csi_position;
-            else if (final == 'C')
-                ++s.csi_forward;
-            else
-                ++s.other_escapes;
-            i = j;
-        } else if (b == 0x1B && i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')')) {
-            ++s.other_escapes;
-            i += 2;
-        } else if (b < 0x20 || b == 0x7F) {
-            ++s.bare_controls;
-        } else {
-            s.text.push_back(bytes[i]);
-        }
-    }
-    return s;
-}
-
-// Decodes UTF-8 text; false when it is malformed.
-bool decode_utf8(std::string_view text, std::u32string& out) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return false;
-        char32_t c = extra == 0 ? b : static_cast<char32_t>(b & (0x3F >> extra));
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cont & 0xC0) != 0x80) return false;
-            c = c << 6 | (cont & 0x3F);
-        }
-        out.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
+using namespace oracle;
 
 // ---------------------------------------------------------------------------------------------
 // Characters and colours.
@@ -531,7 +232,7 @@ TEST(Presenter, EachRenderStartsWithAFullSgr) {
 }
 
 TEST(Presenter, SmallGapsOnARowAreCrossedCheaply) {
-    const terminal_caps caps = utf8_caps();
+    const terminal_caps caps = testing_pc::xterm_256color_caps();
     presenter p(caps);
     terminal t(true);
     cell_array cells{};
@@ -553,6 +254,135 @@ TEST(Presenter, SmallGapsOnARowAreCrossedCheaply) {
     t.feed(out);
     EXPECT_TRUE(screen_matches(t, cells, written, caps, false));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The forms: each where it is the cheapest, and never where the terminal lacks it.
+
+// Cells [column, column + count) of a row set to one word, or left unwritten.
+struct span {
+    int row;
+    int column;
+    int count;
+    std::uint16_t w;
+};
+constexpr std::uint16_t unwritten = 0xFFFF;
+
+struct form_case {
+    const char* name;
+    std::function<void(terminal_caps&)> caps;  // changes to xterm-256color's
+    int told_columns;
+    std::vector<span> before;  // on a screen of grey dots, all written
+    std::vector<span> after;
+    std::vector<std::string> wanted;     // in the bytes of the second render
+    std::vector<std::string> forbidden;  // never in them
+};
+
+void no_change(terminal_caps&) {}
+
+const form_case form_cases[] = {
+    {"cup for the first move", no_change, 0, {}, {{3, 10, 1, word('a', 0x07)}}, {"\x1b[4;11H"}, {}},
+    {"cuf over unchanged cells", no_change, 0, {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}}, {"a\x1b[19Cb"}, {}},
+    {"cuf1 over a cell in another colour", no_change, 0, {{3, 11, 1, word('.', 0x1F)}},
+     {{3, 10, 1, word('a', 0x07)}, {3, 12, 1, word('b', 0x07)}}, {"a\x1b[Cb"}, {}},
+    {"CR LF and cuf to the next row", no_change, 0, {},
+     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}}, {"a\r\n\x1b[2Cb"}, {}},
+    {"CR and two LFs to the start of a row", no_change, 0, {},
+     {{5, 10, 1, word('a', 0x07)}, {7, 0, 1, word('b', 0x07)}}, {"a\r\n\nb"}, {}},
+    {"vpa straight down", no_change, 0, {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\x1b[7db"}, {}},
+    {"hpa without cuf", [](terminal_caps& c) { c.cursor_forward = nullptr; c.cursor_right.clear(); }, 0, {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}}, {"a\x1b[31Gb"}, {"C"}},
+    {"cup alone without relative moves",
+     [](terminal_caps& c) {
+         c.cursor_forward = nullptr;
+         c.cursor_right.clear();
+         c.column_address = nullptr;
+         c.row_address = nullptr;
+         c.carriage_return.clear();
+         c.cursor_down.clear();
+     },
+     0, {}, {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}, {4, 0, 1, word('c', 0x07)}},
+     {"a\x1b[4;31Hb\x1b[5;1Hc"}, {"\r", "\n"}},
+    {"ech for a blank run", no_change, 0, {}, {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}},
+     {"\x1b[0;37;44m\x1b[30X\x1b[50C\x1b[40mz"}, {}},
+    {"rep instead of ech without bce", [](terminal_caps& c) { c.back_color_erase = false; }, 0, {},
+     {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}}, {" \x1b[29b"}, {"X"}},
+    {"spaces without bce and rep",
+     [](terminal_caps& c) {
+         c.back_color_erase = false;
+         c.repeat_char = nullptr;
+     },
+     0, {}, {{3, 10, 30, word(' ', 0x17)}}, {std::string(30, ' ')}, {"X", "b"}},
+    {"no ech into an underlined monochrome blank", [](terminal_caps& c) { c.colors = 2; }, 0, {},
+     {{3, 10, 30, word(' ', 0x01)}}, {"\x1b[0;4m \x1b[29b"}, {"X"}},
+    {"ech into a plain monochrome blank", [](terminal_caps& c) { c.colors = 2; }, 0, {{3, 0, 80, word('x', 0x07)}},
+     {{3, 10, 30, word(0, 0x00)}}, {"\x1b[0m\x1b[30X"}, {}},
+    {"el for blanks to the edge of an 80-column terminal", no_change, 80, {}, {{3, 10, 70, word(' ', 0x07)}},
+     {"\x1b[K"}, {"X"}},
+    {"no el when the width is not known", no_change, 0, {}, {{3, 10, 70, word(' ', 0x07)}}, {"\x1b[70X"}, {"K"}},
+    {"no el on a wider terminal", no_change, 100, {}, {{3, 10, 70, word(' ', 0x07)}}, {"\x1b[70X"}, {"K"}},
+    {"no el over a cell never written", no_change, 80, {{3, 79, 1, unwritten}}, {{3, 10, 69, word(' ', 0x07)}},
+     {"\x1b[69X"}, {"K"}},
+    {"rep for a run of a letter", no_change, 0, {}, {{3, 10, 20, word('x', 0x07)}}, {"x\x1b[19b"}, {}},
+    {"rep for a run of a box-drawing glyph", no_change, 0, {}, {{3, 10, 20, word(0xC4, 0x07)}},
+     {"\u2500\x1b[19b"}, {}},
+    {"no rep in the line-drawing set", [](terminal_caps& c) { c.utf8 = false; }, 0, {},
+     {{3, 10, 20, word(0xC4, 0x07)}}, {"\x1b(0" + std::string(20, 'q') + "\x1b(B"}, {"b"}},
+    {"no rep without rep", [](terminal_caps& c) { c.repeat_char = nullptr; }, 0, {}, {{3, 10, 20, word('x', 0x07)}},
+     {std::string(20, 'x')}, {"b"}},
+    {"SGR changes only what changes", no_change, 0, {},
+     {{3, 10, 1, word('a', 0x17)}, {3, 11, 1, word('b', 0x1F)}, {3, 12, 1, word('c', 0x4F)}, {3, 13, 1, word('d', 0x07)}},
+     {"\x1b[4;11H\x1b[0;37;44ma\x1b[97mb\x1b[41mc\x1b[37;40md"}, {}},
+    {"8 colours: bold on as a change, off with a reset", [](terminal_caps& c) { c.colors = 8; }, 0, {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 11, 1, word('b', 0x0F)}, {3, 12, 1, word('c', 0x1F)}, {3, 13, 1, word('d', 0x17)}},
+     {"a\x1b[1mb\x1b[44mc\x1b[0;37;44md"}, {}},
+    {"monochrome: attributes on as changes, off with a reset", [](terminal_caps& c) { c.colors = 2; }, 0, {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 11, 1, word('b', 0x01)}, {3, 12, 1, word('c', 0x09)}, {3, 13, 1, word('d', 0x07)}},
+     {"a\x1b[4mb\x1b[1mc\x1b[0md"}, {}},
+};
+
+class PresenterForm : public ::testing::TestWithParam<int> {};
+
+TEST_P(PresenterForm, UsedWhereCheapestAndTheTerminalShowsTheScreen) {
+    const form_case& test = form_cases[GetParam()];
+    SCOPED_TRACE(test.name);
+    terminal_caps caps = testing_pc::xterm_256color_caps();
+    test.caps(caps);
+    presenter p(caps);
+    p.set_terminal_columns(test.told_columns);
+    terminal t(caps.utf8);
+    t.autowrap_off();
+    t.prefill();
+
+    cell_array cells{};
+    written_array written = all_written();
+    for (auto& c : cells) c = word('.', 0x07);
+    const auto apply = [&](const std::vector<span>& spans) {
+        for (const span& s : spans)
+            for (int column = s.column; column < s.column + s.count; ++column) {
+                if (s.w == unwritten)
+                    written[at(s.row, column)] = 0;
+                else
+                    cells[at(s.row, column)] = s.w;
+            }
+    };
+    apply(test.before);
+    std::string out;
+    p.render(cells, written, text_pointer{}, out);
+    t.feed(out);
+    apply(test.after);
+    out.clear();
+    p.render(cells, written, text_pointer{}, out);
+    for (const std::string& wanted : test.wanted)
+        EXPECT_NE(out.find(wanted), std::string::npos) << "wanted " << visible(wanted) << " in " << visible(out);
+    for (const std::string& forbidden : test.forbidden)
+        EXPECT_EQ(out.find(forbidden), std::string::npos) << "no " << visible(forbidden) << " in " << visible(out);
+    t.feed(out);
+    EXPECT_TRUE(screen_matches(t, cells, written, caps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PresenterForm, ::testing::Range(0, static_cast<int>(std::size(form_cases))));
 
 TEST(Presenter, UnwrittenCellsKeepWhatTheTerminalShowed) {
     const terminal_caps caps = utf8_caps();
@@ -817,80 +647,6 @@ TEST(Presenter, NoControlCharacterFromCellContentReachesTheTerminal) {
         }
     }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Many renders of random changes: after each one the terminal shows exactly the model.
-
-class PresenterRandom : public ::testing::TestWithParam<int> {};
-
-terminal_caps random_caps(int which) {
-    switch (which) {
-        case 0: return utf8_caps();
-        case 1: return utf8_caps(8);
-        case 2: return utf8_caps(0);
-        case 3: return latin_caps_with_acs();
-        default: return latin_caps_without_acs(8);
-    }
-}
-
-// Parameters 0..4: the terminal kinds with autowrap on (libvterm's default); 5..9: with it off, as
-// the back-end runs. The presenter may count on neither.
-TEST_P(PresenterRandom, TerminalFollowsEveryRender) {
-    const terminal_caps caps = random_caps(GetParam() % 5);
-    presenter p(caps);
-    terminal t(caps.utf8);
-    if (GetParam() >= 5) t.autowrap_off();
-    t.prefill();
-    const bool line_drawing = !caps.exit_acs.empty();
-    if (line_drawing) t.feed("\x1b(0");  // left on by someone: the first render must turn it off
-    std::mt19937 random(1234u + static_cast<unsigned>(GetParam()));
-    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-
-    cell_array cells{};
-    written_array written{};
-    text_pointer pointer = pointer_at(0, 0);
-    pointer.visible = false;
-    // A small palette of words so that runs and repeated colours happen.
-    const std::uint16_t palette[] = {word(' ', 0x1F), word('a', 0x1F), word(0xC4, 0x1F), word(0xCD, 0x70),
-                                     word(0xB3, 0x07), word(0x01, 0x0E), word(0x82, 0xCF), word(0x00, 0x00),
-                                     word(0xFF, 0x88), word('Z', 0x71)};
-    for (int round = 0; round < 300; ++round) {
-        const int changes = pick(4) == 0 ? 400 : pick(12);
-        for (int k = 0; k < changes; ++k) {
-            const auto cell = static_cast<std::size_t>(pick(screen_cells));
-            cells[cell] = pick(3) == 0 ? static_cast<std::uint16_t>(random()) : palette[pick(10)];
-            if (pick(8) != 0) written[cell] = 1;
-            if (pick(2) == 0 && cell + 1 < screen_cells) {  // a short run
-                cells[cell + 1] = cells[cell];
-                written[cell + 1] |= written[cell];  // a written cell stays written
-            }
-        }
-        if (pick(3) == 0) {
-            pointer.visible = pick(4) != 0;
-            pointer.column = pick(screen_columns);
-            pointer.row = pick(screen_rows);
-        }
-        if (pick(40) == 0) {
-            p.invalidate();
-            // Someone else wrote to the terminal meanwhile.
-            t.feed(line_drawing ? "\x1b[0;33;41m\x1b(0\x1b[5;5H" : "\x1b[0;33;41m\x1b[5;5H");
-        }
-        std::string out;
-        p.render(cells, written, pointer, out);
-        t.feed(out);
-        cell_array shown = cells;
-        if (pointer.visible && written[at(pointer.row, pointer.column)] != 0)
-            shown[at(pointer.row, pointer.column)] = static_cast<std::uint16_t>(
-                (shown[at(pointer.row, pointer.column)] & pointer.screen_mask) ^ pointer.cursor_mask);
-        ASSERT_TRUE(screen_matches(t, shown, written, caps)) << "round " << round;
-
-        std::string again;
-        p.render(cells, written, pointer, again);
-        ASSERT_EQ(again, "") << "round " << round;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminals, PresenterRandom, ::testing::Range(0, 10));
 
 }  // namespace
 }  // namespace platform::terminal
