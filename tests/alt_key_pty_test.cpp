@@ -1,0 +1,43 @@
+// Alt keys in a real pseudo-terminal: a terminal sends Alt+h as ESC h, which the viewer reads and
+// ignores like any other key; only an Escape of its own ends it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+using testing_pc::pty_terminal;
+using namespace std::chrono_literals;
+
+bool same_colour(const VTermColor& a, const VTermColor& b) {
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+// Whether list entry `row` is in the highlight colour (the title's).
+bool highlighted(const pty_terminal& term, int row) { return same_colour(term.background(row, 2), term.background(3, 33)); }
+
+TEST(AltKeyPty, AltKeysAreIgnoredAndEscapeStillEnds) {
+    pty_terminal term;
+    term.fill_before('X');
+    term.start();
+    ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
+    ASSERT_TRUE(term.wait_until([&] { return highlighted(term, 16); }));
+
+    // Alt+h, Alt+Shift+Q, Alt+1, Alt+Enter, Alt+Ctrl+C, Alt+é: each one write, as a terminal sends it.
+    for (const std::string keys : {"\x1bh", "\x1bQ", "\x1b" "1", "\x1b\r", "\x1b\x03", "\x1b\xc3\xa9"}) {
+        term.send(keys);
+        ASSERT_FALSE(term.wait_for_exit(100ms).has_value()) << "ended by ESC " << keys.substr(1);
+    }
+    // Still reading keys, in order.
+    term.send("\x1bx\x1b[B");
+    ASSERT_TRUE(term.wait_until([&] { return highlighted(term, 17); }));
+
+    term.send("\x1b");
+    const auto end = term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+}  // namespace
