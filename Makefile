@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build configure deps clean fuzz install package
+.PHONY: run test build configure deps clean fuzz install package bench
 
 # Only the viewer: the tests' packages are not needed for it.
 run: build
@@ -50,6 +50,15 @@ fuzz:
 	decoder=$$(( $(FUZZ_SECONDS) - $$settings )); [ $$decoder -gt 0 ] || decoder=1; set -ex; \
 	build-fuzz/tests/input_decoder_fuzz -max_total_time=$$decoder -print_final_stats=1 build-fuzz/corpus; \
 	build-fuzz/tests/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
+
+# Figures, not tests: a Release build in $(BENCH_BUILD)/, then one table of the benchmarks and of the
+# program in a pty beside its peers, with the goals marked.
+BENCH_BUILD ?= build-bench
+bench:
+	@scripts/install-deps bench
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLHELP_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/bench_report
 
 clean:
 	rm -rf $(BUILD)

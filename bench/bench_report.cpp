@@ -1,0 +1,549 @@
+// `make bench`: one table of figures from one run. The built program in a real pseudo-terminal (read
+// back by libvterm) beside its peers: an ncurses program drawing the same screens, less on a text of
+// the same size, and a static program that writes five bytes (the floor for start-up); then the
+// presenter's and the viewer's Google Benchmark figures. Goals are marked in the table, never enforced:
+// a machine under load must not turn a figure into a failure.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "pty_harness.h"
+#include "temp_dir.h"
+
+namespace {
+
+using testing_pc::launch_options;
+using testing_pc::pty_terminal;
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+constexpr int rows = 25;
+constexpr int columns = 80;
+
+// Where the opening screen shows that it is complete: its title, the last label, the highlight.
+constexpr int title_row = 3;
+constexpr int title_column = 33;
+constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+constexpr int labels_row = 23;
+constexpr int cancel_column = 69;
+constexpr std::string_view cancel = "ESC-Cancel";
+constexpr int entry_column = 2;
+constexpr int opening_topic = 13;
+constexpr int topics = 18;  // topic n is on row n + 3
+
+constexpr bool have_less = std::string_view(LESS_PROGRAM).size() > 0;
+
+constexpr int page_changes = 18;
+constexpr int burst_downs = 1000;
+constexpr int timing_runs = 21;
+constexpr auto quiet = 40ms;    // no output for this long: the program has written all it will
+constexpr auto idle_span = 3s;  // resting, for the idle figures
+
+// Goals.
+constexpr double bytes_goal = 0.9;       // x the ncurses peer
+constexpr double start_goal = 1.2;       // x the floor
+constexpr long memory_goal_kib = 1536;
+constexpr long burst_goal_bytes = 2048;  // coalesced: about one page change, not a thousand
+
+// ---- the terminal, read back ----
+
+struct cell_look {
+    long glyph = ' ';
+    int fg = -1;  // -1: the terminal's default
+    int bg = -1;
+    int flags = 0;  // 1 bold, 2 underline, 4 reverse, 8 blink
+    bool operator==(const cell_look&) const = default;
+};
+using screen = std::vector<cell_look>;
+
+int colour_index(VTermColor colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    // Direct colour, as the nearest of the 6x6x6 cube, which is what the peer can draw.
+    const auto level = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
+    return 16 + 36 * level(colour.rgb.red) + 6 * level(colour.rgb.green) + level(colour.rgb.blue);
+}
+
+screen snapshot(const pty_terminal& term) {
+    screen shown;
+    shown.reserve(rows * columns);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const VTermScreenCell c = term.cell(row, column);
+            cell_look look;
+            look.glyph = c.chars[0] == 0 ? ' ' : static_cast<long>(c.chars[0]);
+            look.fg = colour_index(c.fg);
+            look.bg = colour_index(c.bg);
+            look.flags = (c.attrs.bold ? 1 : 0) | (c.attrs.underline ? 2 : 0) | (c.attrs.reverse ? 4 : 0) |
+                         (c.attrs.blink ? 8 : 0);
+            shown.push_back(look);
+        }
+    return shown;
+}
+
+std::string screens_file_text(const std::vector<screen>& screens) {
+    std::string text;
+    for (const screen& s : screens)
+        for (const cell_look& c : s)
+            text += std::to_string(c.glyph) + ' ' + std::to_string(c.fg) + ' ' + std::to_string(c.bg) + ' ' +
+                    std::to_string(c.flags) + '\n';
+    return text;
+}
+
+// The screen's text, one line a row: what less is given to show.
+std::string screen_text(const pty_terminal& term) {
+    std::string text;
+    for (int row = 0; row < rows; ++row) text += term.text(row, 0, columns) + '\n';
+    return text;
+}
+
+bool same_background(const VTermColor& a, const VTermColor& b) {
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+// The list entry drawn in the title's colour (the highlight), or -1 unless exactly one is.
+int highlighted_topic(const pty_terminal& term) {
+    const VTermColor highlight = term.background(title_row, title_column);
+    int found = -1;
+    for (int topic = 1; topic <= topics; ++topic) {
+        if (!same_background(term.background(topic + 3, entry_column), highlight)) continue;
+        if (found >= 0) return -1;
+        found = topic;
+    }
+    return found;
+}
+
+int topic_after(int downs) { return (opening_topic - 1 + downs) % topics + 1; }
+
+bool frame_shown(pty_terminal& term) {
+    return term.text(title_row, title_column, static_cast<int>(title.size())) == title &&
+           term.text(labels_row, cancel_column, static_cast<int>(cancel.size())) == cancel;
+}
+
+bool viewer_opened(pty_terminal& term) {
+    return term.wait_until([&] { return frame_shown(term) && highlighted_topic(term) == opening_topic; });
+}
+
+// Reads until the program has been silent for a while.
+void settle(pty_terminal& term) {
+    for (;;) {
+        const std::size_t before = term.output().size();
+        term.wait_until([&] { return term.output().size() != before; }, quiet);
+        if (term.output().size() == before) return;
+    }
+}
+
+// ---- the process, from /proc ----
+
+long status_field(pid_t pid, std::string_view name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+            return std::atol(line.c_str() + name.size() + 1);
+    return -1;
+}
+
+// CPU time used so far, in nanoseconds: the scheduler's own count where there is one, else clock ticks.
+long long cpu_ns(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long on_cpu = 0;
+    if (schedstat >> on_cpu) return on_cpu;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atoll(field.c_str());
+    return ticks * (1000000000LL / sysconf(_SC_CLK_TCK));
+}
+
+long wakeups(pid_t pid) {
+    return status_field(pid, "voluntary_ctxt_switches") + status_field(pid, "nonvoluntary_ctxt_switches");
+}
+
+struct resting {
+    double cpu_ms = -1;
+    long wakeups = -1;
+    long peak_kib = -1;
+};
+
+resting rest(pty_terminal& term) {
+    const pid_t pid = term.pid();
+    const long long cpu_before = cpu_ns(pid);
+    const long woken_before = wakeups(pid);
+    std::this_thread::sleep_for(idle_span);
+    resting r;
+    r.cpu_ms = static_cast<double>(cpu_ns(pid) - cpu_before) / 1e6;
+    r.wakeups = wakeups(pid) - woken_before;
+    r.peak_kib = status_field(pid, "VmHWM");
+    return r;
+}
+
+// ---- the runs ----
+
+struct viewer_figures {
+    bool ok = false;
+    std::size_t opening_bytes = 0;
+    std::size_t paging_bytes = 0;  // opening screen and the page changes
+    std::size_t burst_bytes = 0;
+    bool burst_ok = false;
+    resting idle;
+    long peak_kib = -1;
+    std::vector<screen> screens;
+    std::string opening_text;
+};
+
+viewer_figures measure_viewer() {
+    viewer_figures f;
+    pty_terminal term;
+    term.start();
+    if (!viewer_opened(term)) return f;
+    settle(term);
+    f.opening_bytes = term.output().size();
+    f.screens.push_back(snapshot(term));
+    f.opening_text = screen_text(term);
+    for (int down = 1; down <= page_changes; ++down) {
+        term.press(VTERM_KEY_DOWN);
+        if (!term.wait_until([&] { return highlighted_topic(term) == topic_after(down); })) return f;
+        settle(term);
+        f.screens.push_back(snapshot(term));
+    }
+    f.paging_bytes = term.output().size();
+    f.idle = rest(term);
+
+    std::string downs;
+    const std::string down = term.bytes_for(VTERM_KEY_DOWN);
+    for (int i = 0; i < burst_downs; ++i) downs += down;
+    const std::size_t before = term.output().size();
+    term.send(downs);
+    f.burst_ok = term.wait_until([&] { return highlighted_topic(term) == topic_after(page_changes + burst_downs); });
+    settle(term);
+    f.burst_bytes = term.output().size() - before;
+    f.peak_kib = status_field(term.pid(), "VmHWM");
+    term.press(VTERM_KEY_ESCAPE);
+    f.ok = term.wait_for_exit().has_value();
+    return f;
+}
+
+struct peer_figures {
+    bool ok = false;
+    bool same_screens = true;
+    std::size_t opening_bytes = 0;
+    std::size_t paging_bytes = 0;
+};
+
+peer_figures measure_ncurses(const std::vector<screen>& screens, const std::string& dump) {
+    peer_figures f;
+    launch_options options;
+    options.program = NCURSES_PEER;
+    options.arguments = {dump};
+    pty_terminal term(options);
+    term.start();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (i > 0) term.press(VTERM_KEY_DOWN);
+        if (!term.wait_until([&] { return snapshot(term) == screens[i]; }, 2s)) f.same_screens = false;
+        settle(term);
+        if (i == 0) f.opening_bytes = term.output().size();
+    }
+    f.paging_bytes = term.output().size();
+    term.send("q");
+    f.ok = term.wait_for_exit().has_value();
+    return f;
+}
+
+// A program to start, how to tell that its first screen is complete, and how to end it.
+struct contender {
+    launch_options options;
+    std::function<bool(pty_terminal&)> opened;
+    std::string quit;
+};
+
+contender viewer_contender() {
+    return {launch_options{}, [](pty_terminal& term) { return viewer_opened(term); }, "\x1b"};
+}
+
+contender less_contender(const std::string& text_file) {
+    launch_options options;
+    options.program = LESS_PROGRAM;
+    options.arguments = {text_file};
+    // less shows the file's first 24 lines, the viewer's rows: the same title and labels.
+    return {options, [](pty_terminal& term) { return term.wait_until([&] { return frame_shown(term); }); }, "q"};
+}
+
+contender floor_contender(const char* program) {
+    launch_options options;
+    options.program = program;
+    // The terminal is still in line mode for it: a line ends its read.
+    return {options, [](pty_terminal& term) { return term.wait_for_text(0, 0, "ready"); }, "\n"};
+}
+
+// Milliseconds from starting the program to its complete first screen; negative when it never came.
+double time_to_screen(const contender& c) {
+    pty_terminal term(c.options);
+    const auto start = steady::now();
+    term.start();
+    const bool shown = c.opened(term);
+    const auto took = steady::now() - start;
+    term.send(c.quit);
+    term.wait_for_exit();
+    return shown ? std::chrono::duration<double, std::milli>(took).count() : -1.0;
+}
+
+resting resting_figures(const contender& c) {
+    pty_terminal term(c.options);
+    term.start();
+    if (!c.opened(term)) return {};
+    settle(term);
+    const resting r = rest(term);
+    term.send(c.quit);
+    term.wait_for_exit();
+    return r;
+}
+
+double median(std::vector<double> values) {
+    std::erase_if(values, [](double v) { return v < 0; });
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// ---- Google Benchmark, read from its JSON ----
+
+struct benchmark_row {
+    std::string name;
+    std::string label;
+    std::string aggregate;
+    double cpu_time = 0;
+    std::string unit;
+    double bytes = -1;
+};
+
+std::string json_value(const std::string& line, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\": ";
+    const std::size_t at = line.find(quoted);
+    if (at == std::string::npos) return {};
+    std::string value = line.substr(at + quoted.size());
+    if (!value.empty() && value.back() == ',') value.pop_back();
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Each benchmark's median over a few repetitions. The formatter writes one key a line.
+std::vector<benchmark_row> run_benchmark(const std::string& program) {
+    std::vector<benchmark_row> found;
+    const std::string command =
+        program + " --benchmark_format=json --benchmark_repetitions=3 --benchmark_report_aggregates_only=true";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return found;
+    std::string json;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) json.append(chunk, n);
+    pclose(pipe);
+    std::istringstream lines(json);
+    std::string line;
+    bool in_benchmarks = false;
+    while (std::getline(lines, line)) {
+        if (line.find("\"benchmarks\": [") != std::string::npos) in_benchmarks = true;
+        if (!in_benchmarks) continue;
+        if (const std::string name = json_value(line, "run_name"); !name.empty()) found.emplace_back().name = name;
+        if (found.empty()) continue;
+        benchmark_row& row = found.back();
+        if (const std::string v = json_value(line, "aggregate_name"); !v.empty()) row.aggregate = v;
+        if (const std::string v = json_value(line, "label"); !v.empty()) row.label = v;
+        if (const std::string v = json_value(line, "cpu_time"); !v.empty()) row.cpu_time = std::atof(v.c_str());
+        if (const std::string v = json_value(line, "time_unit"); !v.empty()) row.unit = v;
+        if (const std::string v = json_value(line, "bytes"); !v.empty()) row.bytes = std::atof(v.c_str());
+    }
+    std::erase_if(found, [](const benchmark_row& row) { return row.aggregate != "median"; });
+    return found;
+}
+
+// ---- the table ----
+
+std::string grouped(long long n) {
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out = n < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string ratio(double a, double b) { return a < 0 || b <= 0 ? "n/a" : fixed(a / b, 2) + "x"; }
+
+std::string mark(bool met) { return met ? "pass" : "**miss**"; }
+
+std::string duration(double value, const std::string& unit) {
+    double ns = value;
+    if (unit == "us") ns *= 1e3;
+    if (unit == "ms") ns *= 1e6;
+    if (unit == "s") ns *= 1e9;
+    if (ns < 1e3) return fixed(ns, 0) + " ns";
+    if (ns < 1e6) return fixed(ns / 1e3, 2) + " µs";
+    return fixed(ns / 1e6, 2) + " ms";
+}
+
+std::string milliseconds(double ms) { return ms < 0 ? "n/a" : fixed(ms, 2) + " ms"; }
+std::string kib(long k) { return k < 0 ? "n/a" : grouped(k) + " KiB"; }
+
+struct table {
+    void row(std::string figure, std::string ours, std::string peer = {}, std::string ratios = {},
+             std::string goal = {}, std::string met = {}) {
+        std::cout << "| " << figure << " | " << ours << " | " << peer << " | " << ratios << " | " << goal << " | "
+                  << met << " |\n";
+    }
+};
+
+std::string first_line_of(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    std::string text = got ? line : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string machine() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    std::string model = "unknown CPU";
+    while (std::getline(cpuinfo, line))
+        if (line.starts_with("model name")) {
+            model = line.substr(line.find(':') + 2);
+            break;
+        }
+    return std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " x " + model;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return text;
+}
+
+}  // namespace
+
+int main() {
+    const auto began = steady::now();
+    const auto progress = [&]() -> std::ostream& {
+        return std::cerr << "[" << std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count()
+                         << " s] ";
+    };
+    progress() << "qlhelp in a pty: opening screen and " << page_changes << " Downs, idle, " << burst_downs
+              << " Downs in one write\n";
+    const viewer_figures viewer = measure_viewer();
+    if (!viewer.ok) {
+        std::cerr << "the viewer did not show its screens; nothing to compare\n";
+        return 1;
+    }
+    testing_pc::temp_dir files;
+    const std::string dump = files.write("screens.txt", screens_file_text(viewer.screens)).string();
+    const std::string text = files.write("opening.txt", viewer.opening_text).string();
+
+    progress() << "ncurses drawing the same " << viewer.screens.size() << " screens\n";
+    const peer_figures ncurses = measure_ncurses(viewer.screens, dump);
+
+    progress() << "time to the opening screen, " << timing_runs << " runs each\n";
+    enum { viewer_run, less_run, floor_run, tinfo_floor_run, contenders_count };
+    const contender contenders[contenders_count] = {viewer_contender(), less_contender(text),
+                                                    floor_contender(FLOOR_PROGRAM),
+                                                    floor_contender(TINFO_FLOOR_PROGRAM)};
+    std::vector<double> times[contenders_count];
+    for (int run = 0; run < timing_runs; ++run)
+        for (int i = 0; i < contenders_count; ++i)
+            if (i != less_run || have_less) times[i].push_back(time_to_screen(contenders[i]));
+    const double viewer_ms = median(times[viewer_run]);
+    const double less_ms = median(times[less_run]);
+    const double floor_ms = median(times[floor_run]);
+    const double tinfo_floor_ms = median(times[tinfo_floor_run]);
+    progress() << "less and the floors at rest\n";
+    const resting less_rest = have_less ? resting_figures(contenders[less_run]) : resting{};
+    const resting floor_rest = resting_figures(contenders[floor_run]);
+    const resting tinfo_floor_rest = resting_figures(contenders[tinfo_floor_run]);
+
+    progress() << "presenter and viewer benchmarks\n";
+    const std::vector<benchmark_row> presenter = run_benchmark(PRESENTER_BENCH);
+    const std::vector<benchmark_row> viewer_bench = run_benchmark(VIEWER_BENCH);
+
+    std::cout << "qlhelp benchmarks, " << today() << ", " << machine() << "\n\n";
+    table t;
+    t.row("figure", "qlhelp", "peer", "ratio", "goal", "");
+    t.row("---", "---", "---", "---", "---", "---");
+    const auto bytes = [](std::size_t n) { return grouped(static_cast<long long>(n)) + " B"; };
+    t.row("bytes for the opening screen", bytes(viewer.opening_bytes), "ncurses: " + bytes(ncurses.opening_bytes),
+          ratio(static_cast<double>(viewer.opening_bytes), static_cast<double>(ncurses.opening_bytes)));
+    const double paging_ratio = static_cast<double>(viewer.paging_bytes) / static_cast<double>(ncurses.paging_bytes);
+    t.row("bytes for the opening screen + " + std::to_string(page_changes) + " Downs", bytes(viewer.paging_bytes),
+          "ncurses: " + bytes(ncurses.paging_bytes),
+          ratio(static_cast<double>(viewer.paging_bytes), static_cast<double>(ncurses.paging_bytes)),
+          "<= " + fixed(bytes_goal, 1) + "x ncurses", mark(ncurses.ok && paging_ratio <= bytes_goal));
+    t.row("time to the opening screen (median of " + std::to_string(timing_runs) + ")", milliseconds(viewer_ms),
+          "floor: " + milliseconds(floor_ms) + "; tinfo floor: " + milliseconds(tinfo_floor_ms) +
+              "; less: " + milliseconds(less_ms),
+          ratio(viewer_ms, floor_ms) + " floor; " + ratio(viewer_ms, tinfo_floor_ms) + " tinfo floor; " +
+              ratio(viewer_ms, less_ms) + " less",
+          "<= " + fixed(start_goal, 1) + "x floor", mark(viewer_ms > 0 && viewer_ms <= start_goal * floor_ms));
+    t.row("resident memory (peak)", kib(viewer.peak_kib),
+          "floor: " + kib(floor_rest.peak_kib) + "; tinfo floor: " + kib(tinfo_floor_rest.peak_kib) +
+              "; less: " + kib(less_rest.peak_kib),
+          ratio(static_cast<double>(viewer.peak_kib), static_cast<double>(tinfo_floor_rest.peak_kib)) +
+              " tinfo floor; " +
+              ratio(static_cast<double>(viewer.peak_kib), static_cast<double>(less_rest.peak_kib)) + " less",
+          "<= " + grouped(memory_goal_kib) + " KiB", mark(viewer.peak_kib > 0 && viewer.peak_kib <= memory_goal_kib));
+    t.row(grouped(burst_downs) + " Downs in one write", bytes(viewer.burst_bytes), "", "",
+          "<= " + grouped(burst_goal_bytes) + " B (coalesced)",
+          mark(viewer.burst_ok && static_cast<long>(viewer.burst_bytes) <= burst_goal_bytes));
+    const auto idle = [](const resting& r) {
+        return r.wakeups < 0 ? std::string("n/a") : fixed(r.cpu_ms, 3) + " ms, " + grouped(r.wakeups) + " wakeups";
+    };
+    t.row("idle CPU over " + std::to_string(std::chrono::seconds(idle_span).count()) + " s", idle(viewer.idle),
+          "less: " + idle(less_rest), "", "0", mark(viewer.idle.wakeups == 0));
+    const auto benchmarks = [&](const char* unit, const std::vector<benchmark_row>& found) {
+        if (found.empty()) t.row(std::string(unit) + ": no figures", "");
+        for (const benchmark_row& b : found) {
+            std::string figure = std::string(unit) + ": " + b.name;
+            if (!b.label.empty()) figure += " (" + b.label + ")";
+            std::string ours = duration(b.cpu_time, b.unit);
+            if (b.bytes >= 0) ours += ", " + grouped(static_cast<long long>(b.bytes)) + " B";
+            t.row(figure, ours);
+        }
+    };
+    benchmarks("presenter", presenter);
+    benchmarks("viewer", viewer_bench);
+
+    std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with "
+                 "libtinfo, after setlocale and setupterm. Times are from starting the program to its "
+                 "complete first screen in the terminal emulator; memory is the process's peak resident set "
+                 "(VmHWM); idle is CPU time and wakeups while resting. Benchmark times are CPU time per "
+                 "iteration, median of 3.\n";
+    if (!ncurses.same_screens) std::cout << "note: the ncurses peer did not draw exactly the viewer's screens\n";
+    if (!viewer.burst_ok) std::cout << "note: after the burst of Downs the viewer did not show the expected topic\n";
+    std::cout << "peer versions: " << first_line_of(std::string(LESS_PROGRAM) + " --version 2>/dev/null") << "; "
+              << first_line_of("ncursesw6-config --version 2>/dev/null || ncursesw5-config --version 2>/dev/null")
+              << " (ncurses)\n";
+    return 0;
+}
