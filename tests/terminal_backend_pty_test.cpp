@@ -97,6 +97,27 @@ TEST(TerminalBackendPty, StopAndContinueWithInputWaitingStillTakesEscape) {
     EXPECT_EQ(term.output().find("^["), std::string::npos);
 }
 
+TEST(TerminalBackendPty, APastedBurstOfThousandsOfKeysLosesNone) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    pty_terminal& term = v.term;
+    // The highlight row is title-coloured; from topic 13, 5,000 Downs round the list of 18 end on topic 9.
+    const auto highlighted = [&](int row) {
+        const VTermColor a = term.background(row, 2);
+        const VTermColor b = term.background(title_row, title_column);
+        return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+    };
+    std::string burst;
+    for (int i = 0; i < 5000; ++i) burst += down;
+    term.send(burst);
+    EXPECT_TRUE(term.wait_until([&] { return highlighted(9 + 3) && !highlighted(16); })) << "a key was lost";
+    term.wait_until([] { return false; }, 300ms);  // not a moment on the way there: where it stays
+    EXPECT_TRUE(highlighted(9 + 3));
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
 TEST(TerminalBackendPty, AFloodOfKeysCostsBoundedMemoryAndEscapeStillEnds) {
     long baseline_kib = 0;
     {
