@@ -27,11 +27,6 @@ constexpr std::uint8_t escape_key = 27;
 // Far enough to mean "no deadline" without overflowing the clock's arithmetic (a year).
 constexpr std::uint64_t latest_deadline_ms = 365ull * 24 * 3600 * 1000;
 
-// A resize is repainted once no other has come for this long, and never later than the second
-// figure after the first of them: a window being dragged still follows, a storm costs little.
-constexpr std::chrono::microseconds resize_settle{20000};
-constexpr std::chrono::microseconds resize_latest{100000};
-
 // Reads of the terminal, beyond the first, that one pass may make while the key queue is full.
 constexpr int flood_reads_per_pass = 64;
 
@@ -102,23 +97,14 @@ text_pointer terminal_pc::pointer() const {
 
 void terminal_pc::flush_screen() {
     if (!active_) return;
-    if (first_pending_resize_) {
-        const microseconds now = elapsed();
-        if (now - last_resize_ >= resize_settle || now - *first_pending_resize_ >= resize_latest) {
-            first_pending_resize_.reset();
-            presenter_->invalidate();
-        }
+    if (resizes_.due(elapsed())) {
+        resizes_.repainted();
+        presenter_->invalidate();
     }
     frame_.clear();
     const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
     presenter_->render(video_.screen(segment), video_.written(segment), pointer(), frame_);
     if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
-}
-
-void terminal_pc::note_resize() {
-    const microseconds now = elapsed();
-    if (!first_pending_resize_) first_pending_resize_ = now;
-    last_resize_ = now;
 }
 
 void terminal_pc::stop_and_continue() {
@@ -160,8 +146,7 @@ std::optional<std::chrono::microseconds> terminal_pc::wait_limit(std::optional<m
         const std::chrono::milliseconds due(static_cast<std::int64_t>(std::min(*deadline, latest_deadline_ms)));
         sooner(due - elapsed());
     }
-    if (first_pending_resize_)
-        sooner(std::min(last_resize_ + resize_settle, *first_pending_resize_ + resize_latest) - elapsed());
+    if (const std::optional<microseconds> due = resizes_.deadline()) sooner(*due - elapsed());
     return limit;
 }
 
@@ -233,7 +218,7 @@ void terminal_pc::take_events() {
 void terminal_pc::handle_signals() {
     for (const tty::signal_note note : tty::take_signals()) {
         switch (note) {
-            case tty::signal_note::resize: note_resize(); break;
+            case tty::signal_note::resize: resizes_.resized(elapsed()); break;
             case tty::signal_note::suspend: stop_and_continue(); break;
             case tty::signal_note::resume:
                 // A continue after a stop of our own was handled when the stop returned; any other
@@ -270,8 +255,8 @@ std::uint8_t terminal_pc::dos_char_input() {
 }
 
 void terminal_pc::exit_program(std::uint8_t status) {
-    if (first_pending_resize_ && active_) {
-        first_pending_resize_.reset();
+    if (resizes_.pending() && active_) {
+        resizes_.repainted();  // the last screen is left whole, however recent the resize
         presenter_->invalidate();
     }
     flush_screen();

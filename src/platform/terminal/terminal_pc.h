@@ -20,6 +20,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/key_queue.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/resize_rule.h"
 #include "platform/terminal/terminal_profile.h"
 
 namespace platform::terminal {
@@ -71,7 +72,6 @@ private:
     std::string leave_sequence() const;
     text_pointer pointer() const;
     void flush_screen();
-    void note_resize();
     void stop_and_continue();
     void take_back();
     [[noreturn]] void lose_terminal();
@@ -106,10 +106,7 @@ private:
     std::uint32_t mode_changes_ = 0;
     bool own_continue_pending_ = false;  // the continue note of our own stop is still to come
 
-    // A resize repaints every written cell, once the resizes have settled, so a storm of them
-    // costs a few repaints rather than one each.
-    std::optional<microseconds> first_pending_resize_;
-    microseconds last_resize_{};
+    resize_rule resizes_;  // a resize repaints every written cell, once the resizes have settled
 };
 
 }  // namespace platform::terminal
