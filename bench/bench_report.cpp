@@ -290,16 +290,25 @@ contender floor_contender(const char* program) {
     return {options, [](pty_terminal& term) { return term.wait_for_text(0, 0, "ready"); }, "\n"};
 }
 
-// Milliseconds from starting the program to its complete first screen; negative when it never came.
-double time_to_screen(const contender& c) {
+struct opening {
+    double ms = -1;  // from starting the program to its complete first screen
+    long peak_kib = -1;
+};
+
+opening open_once(const contender& c) {
     pty_terminal term(c.options);
     const auto start = steady::now();
     term.start();
     const bool shown = c.opened(term);
     const auto took = steady::now() - start;
+    opening o;
+    if (shown) {
+        o.ms = std::chrono::duration<double, std::milli>(took).count();
+        o.peak_kib = status_field(term.pid(), "VmHWM");
+    }
     term.send(c.quit);
     term.wait_for_exit();
-    return shown ? std::chrono::duration<double, std::milli>(took).count() : -1.0;
+    return o;
 }
 
 resting resting_figures(const contender& c) {
@@ -447,7 +456,9 @@ std::string today() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --pty-only: the program beside its peers, without the (slower) Google Benchmark figures.
+    const bool pty_only = argc > 1 && std::string_view(argv[1]) == "--pty-only";
     const auto began = steady::now();
     const auto progress = [&]() -> std::ostream& {
         return std::cerr << "[" << std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count()
@@ -472,22 +483,35 @@ int main() {
     const contender contenders[contenders_count] = {viewer_contender(), less_contender(text),
                                                     floor_contender(FLOOR_PROGRAM),
                                                     floor_contender(TINFO_FLOOR_PROGRAM)};
+    // Interleaved, so that a busy moment of the machine falls on all of them alike.
     std::vector<double> times[contenders_count];
+    std::vector<double> memory[contenders_count];
     for (int run = 0; run < timing_runs; ++run)
-        for (int i = 0; i < contenders_count; ++i)
-            if (i != less_run || have_less) times[i].push_back(time_to_screen(contenders[i]));
+        for (int i = 0; i < contenders_count; ++i) {
+            if (i == less_run && !have_less) continue;
+            const opening o = open_once(contenders[i]);
+            times[i].push_back(o.ms);
+            memory[i].push_back(static_cast<double>(o.peak_kib));
+        }
     const double viewer_ms = median(times[viewer_run]);
     const double less_ms = median(times[less_run]);
     const double floor_ms = median(times[floor_run]);
     const double tinfo_floor_ms = median(times[tinfo_floor_run]);
-    progress() << "less and the floors at rest\n";
+    const auto kib_median = [&](int i) { return static_cast<long>(median(memory[i])); };
+    const long viewer_kib = kib_median(viewer_run);
+    const long less_kib = kib_median(less_run);
+    const long floor_kib = kib_median(floor_run);
+    const long tinfo_floor_kib = kib_median(tinfo_floor_run);
+    progress() << "less at rest\n";
     const resting less_rest = have_less ? resting_figures(contenders[less_run]) : resting{};
-    const resting floor_rest = resting_figures(contenders[floor_run]);
-    const resting tinfo_floor_rest = resting_figures(contenders[tinfo_floor_run]);
 
-    progress() << "presenter and viewer benchmarks\n";
-    const std::vector<benchmark_row> presenter = run_benchmark(PRESENTER_BENCH);
-    const std::vector<benchmark_row> viewer_bench = run_benchmark(VIEWER_BENCH);
+    std::vector<benchmark_row> presenter;
+    std::vector<benchmark_row> viewer_bench;
+    if (!pty_only) {
+        progress() << "presenter and viewer benchmarks\n";
+        presenter = run_benchmark(PRESENTER_BENCH);
+        viewer_bench = run_benchmark(VIEWER_BENCH);
+    }
 
     std::cout << "qlhelp benchmarks, " << today() << ", " << machine() << "\n\n";
     table t;
@@ -507,13 +531,14 @@ int main() {
           ratio(viewer_ms, floor_ms) + " floor; " + ratio(viewer_ms, tinfo_floor_ms) + " tinfo floor; " +
               ratio(viewer_ms, less_ms) + " less",
           "<= " + fixed(start_goal, 1) + "x floor", mark(viewer_ms > 0 && viewer_ms <= start_goal * floor_ms));
-    t.row("resident memory (peak)", kib(viewer.peak_kib),
-          "floor: " + kib(floor_rest.peak_kib) + "; tinfo floor: " + kib(tinfo_floor_rest.peak_kib) +
-              "; less: " + kib(less_rest.peak_kib),
-          ratio(static_cast<double>(viewer.peak_kib), static_cast<double>(tinfo_floor_rest.peak_kib)) +
-              " tinfo floor; " +
-              ratio(static_cast<double>(viewer.peak_kib), static_cast<double>(less_rest.peak_kib)) + " less",
-          "<= " + grouped(memory_goal_kib) + " KiB", mark(viewer.peak_kib > 0 && viewer.peak_kib <= memory_goal_kib));
+    t.row("resident memory at the opening screen (median of " + std::to_string(timing_runs) + ")", kib(viewer_kib),
+          "floor: " + kib(floor_kib) + "; tinfo floor: " + kib(tinfo_floor_kib) + "; less: " + kib(less_kib),
+          ratio(static_cast<double>(viewer_kib), static_cast<double>(tinfo_floor_kib)) + " tinfo floor; " +
+              ratio(static_cast<double>(viewer_kib), static_cast<double>(less_kib)) + " less",
+          "<= " + grouped(memory_goal_kib) + " KiB", mark(viewer_kib > 0 && viewer_kib <= memory_goal_kib));
+    t.row("resident memory after " + std::to_string(page_changes) + " Downs and the burst", kib(viewer.peak_kib), "",
+          "", "<= " + grouped(memory_goal_kib) + " KiB",
+          mark(viewer.peak_kib > 0 && viewer.peak_kib <= memory_goal_kib));
     t.row(grouped(burst_downs) + " Downs in one write", bytes(viewer.burst_bytes), "", "",
           "<= " + grouped(burst_goal_bytes) + " B (coalesced)",
           mark(viewer.burst_ok && static_cast<long>(viewer.burst_bytes) <= burst_goal_bytes));
@@ -532,8 +557,10 @@ int main() {
             t.row(figure, ours);
         }
     };
-    benchmarks("presenter", presenter);
-    benchmarks("viewer", viewer_bench);
+    if (!pty_only) {
+        benchmarks("presenter", presenter);
+        benchmarks("viewer", viewer_bench);
+    }
 
     std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with "
                  "libtinfo, after setlocale and setupterm. Times are from starting the program to its "
