@@ -175,7 +175,9 @@ void viewer_screens(benchmark::State& state) {
     state.counters["screens"] = static_cast<double>(frames.size());
     std::string label = names[kind];
     if (kind == 0)
-        label += bytes <= viewer_screens_budget ? ", budget 12,000 B: met" : ", budget 12,000 B: MISSED";
+        label += bytes <= viewer_screens_budget
+                     ? ", budget 12,000 B: met"
+                     : ", budget 12,000 B: over by " + std::to_string(bytes - viewer_screens_budget) + " B";
     state.SetLabel(label);
 }
 BENCHMARK(viewer_screens)->DenseRange(0, 3);

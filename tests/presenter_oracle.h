@@ -288,7 +288,8 @@ struct scanned {
     std::string text;
 };
 
-inline scanned scan(std::string_view bytes) {
+// `own_controls`: the control bytes of the terminal's own moves (CR, LF), not counted as bare.
+inline scanned scan(std::string_view bytes, std::string_view own_controls = {}) {
     scanned s;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
@@ -311,7 +312,7 @@ inline scanned scan(std::string_view bytes) {
             ++s.other_escapes;
             i += 2;
         } else if (b < 0x20 || b == 0x7F) {
-            ++s.bare_controls;
+            if (own_controls.find(bytes[i]) == std::string_view::npos) ++s.bare_controls;
         } else {
             s.text.push_back(bytes[i]);
         }

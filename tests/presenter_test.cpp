@@ -256,6 +256,42 @@ TEST(Presenter, SmallGapsOnARowAreCrossedCheaply) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The judge itself: libvterm takes every form the presenter may use as xterm does.
+
+TEST(PresenterOracle, TheEmulatorTakesEveryForm) {
+    terminal t(true);
+    t.autowrap_off();
+    const auto row_text = [&t](int row, int from, int to) {
+        std::u32string text;
+        for (int column = from; column < to; ++column) text += seen_look(t, row, column).character;
+        return text;
+    };
+    // clang-format off
+    t.feed("\x1b[1;1Habcdefghij"        // cup
+           "\x1b[1;3H\x1b[3X"             // ech: three cells blank, the cursor stays
+           "X"                           // ... so this lands on the first of them
+           "\x1b[2;1H-\x1b[4b"            // rep: the character and four more
+           "\x1b[2C+\x1b[C+"               // cuf, cuf1
+           "\x1b[3;1H\u2500\x1b[2b"        // rep of a multi-byte character
+           "\x1b[8G#\x1b[5d@"              // hpa, then vpa keeps the column
+           "\r\n\n*"                       // CR, LF, LF
+           "\x1b[1;6H\x1b[K");             // el
+    // clang-format on
+    EXPECT_EQ(row_text(0, 0, 10), U"abX       ");
+    EXPECT_EQ(row_text(1, 0, 10), U"-----  + +");
+    EXPECT_EQ(row_text(2, 0, 8), U"\u2500\u2500\u2500    #");
+    EXPECT_EQ(row_text(4, 0, 10), U"        @ ");
+    EXPECT_EQ(row_text(6, 0, 1), U"*");
+
+    // With autowrap on, a repeat that stops just short of the last column leaves the next character
+    // to wrap, as if the last column had been written: the presenter moves before writing there.
+    terminal wrapping(true);
+    wrapping.feed("\x1b[1;71Hx\x1b[8by");
+    EXPECT_EQ(seen_look(wrapping, 0, 79).character, U' ');
+    EXPECT_EQ(seen_look(wrapping, 1, 0).character, U'y');
+}
+
+// ---------------------------------------------------------------------------------------------
 // The forms: each where it is the cheapest, and never where the terminal lacks it.
 
 // Cells [column, column + count) of a row set to one word, or left unwritten.
@@ -619,10 +655,14 @@ TEST(Presenter, AnAcscByteThatIsAControlIsNotUsed) {
 
 // Every character code in every attribute: between the escape sequences there is nothing but text.
 TEST(Presenter, NoControlCharacterFromCellContentReachesTheTerminal) {
+    terminal_caps xterm_latin = testing_pc::xterm_256color_caps();
+    xterm_latin.utf8 = false;
     for (const terminal_caps& caps : {latin_caps_with_acs(), latin_caps_without_acs(), latin_caps_with_acs(8),
-                                      latin_caps_without_acs(2), utf8_caps(), utf8_caps(2)}) {
+                                      latin_caps_without_acs(2), utf8_caps(), utf8_caps(2),
+                                      testing_pc::xterm_256color_caps(), xterm_latin}) {
         SCOPED_TRACE(testing::Message() << "colors " << caps.colors << " utf8 " << caps.utf8 << " acs "
-                                        << !caps.enter_acs.empty());
+                                        << !caps.enter_acs.empty() << " relative moves "
+                                        << !caps.carriage_return.empty());
         presenter p(caps);
         const written_array written = all_written();
         for (int attr = 0; attr < 256; ++attr) {
@@ -630,7 +670,7 @@ TEST(Presenter, NoControlCharacterFromCellContentReachesTheTerminal) {
             for (int i = 0; i < screen_cells; ++i) cells[static_cast<std::size_t>(i)] = word((i + attr) % 256, attr);
             std::string out;
             p.render(cells, written, text_pointer{}, out);
-            const scanned s = scan(out);
+            const scanned s = scan(out, caps.carriage_return + caps.cursor_down);
             ASSERT_EQ(s.bare_controls, 0) << "attr " << attr;
             if (caps.utf8) {
                 std::u32string text;

@@ -381,12 +381,16 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
             if (cell == pointer_cell)
                 word = static_cast<std::uint16_t>((word & pointer.screen_mask) ^ pointer.cursor_mask);
             r.target[c] = word;
-            r.look[c] = look_of(word);
             r.written[c] = written[i] != 0 ? 1 : 0;
-            r.dirty[c] = r.written[c] != 0 && (shown_[i] == 0 || look_of(shadow_[i]) != r.look[c]) ? 1 : 0;
+            r.dirty[c] = r.written[c] != 0 && (shown_[i] == 0 || (shadow_[i] != word &&
+                                                                   look_of(shadow_[i]) != look_of(word)))
+                             ? 1
+                             : 0;
             any = any || r.dirty[c] != 0;
         }
-        if (any) render_row(r, out);
+        if (!any) continue;
+        for (std::size_t c = 0; c < screen_columns; ++c) r.look[c] = look_of(r.target[c]);
+        render_row(r, out);
     }
     if (line_drawing_ == tristate::on) {
         out += caps_.exit_acs;
