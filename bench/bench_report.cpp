@@ -515,7 +515,7 @@ int main(int argc, char** argv) {
 
     std::cout << "qlhelp benchmarks, " << today() << ", " << machine() << "\n\n";
     table t;
-    t.row("figure", "qlhelp", "peer", "ratio", "goal", "");
+    t.row("figure", "qlhelp", "peers", "ratio", "goal", "met");
     t.row("---", "---", "---", "---", "---", "---");
     const auto bytes = [](std::size_t n) { return grouped(static_cast<long long>(n)) + " B"; };
     t.row("bytes for the opening screen", bytes(viewer.opening_bytes), "ncurses: " + bytes(ncurses.opening_bytes),
@@ -562,11 +562,12 @@ int main(int argc, char** argv) {
         benchmarks("viewer", viewer_bench);
     }
 
-    std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with "
-                 "libtinfo, after setlocale and setupterm. Times are from starting the program to its "
-                 "complete first screen in the terminal emulator; memory is the process's peak resident set "
-                 "(VmHWM); idle is CPU time and wakeups while resting. Benchmark times are CPU time per "
-                 "iteration, median of 3.\n";
+    std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with libtinfo,\n"
+                 "after setlocale and setupterm. Times run from starting the program to its complete first\n"
+                 "screen in the terminal emulator; memory is the peak resident set (VmHWM); idle is CPU time\n"
+                 "and wakeups while resting.";
+    if (!pty_only) std::cout << " Benchmark times are CPU time per iteration, median of 3.";
+    std::cout << "\n";
     if (!ncurses.same_screens) std::cout << "note: the ncurses peer did not draw exactly the viewer's screens\n";
     if (!viewer.burst_ok) std::cout << "note: after the burst of Downs the viewer did not show the expected topic\n";
     std::cout << "peer versions: " << first_line_of(std::string(LESS_PROGRAM) + " --version 2>/dev/null") << "; "
