@@ -57,7 +57,7 @@ BENCH_BUILD ?= build-bench
 bench:
 	@scripts/install-deps bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLHELP_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_report
 	$(BENCH_BUILD)/bench/bench_report
 
 clean:
