@@ -367,6 +367,11 @@ const form_case form_cases[] = {
      {{3, 10, 20, word(0xC4, 0x07)}}, {"\x1b(0" + std::string(20, 'q') + "\x1b(B"}, {"b"}},
     {"no rep without rep", [](terminal_caps& c) { c.repeat_char = nullptr; }, 0, {}, {{3, 10, 20, word('x', 0x07)}},
      {std::string(20, 'x')}, {"b"}},
+    {"no rep in a form that does not start with the character",
+     [](terminal_caps& c) {
+         c.repeat_char = [](char character, int count) { return "\x1b[" + std::to_string(count) + "~" + character; };
+     },
+     0, {}, {{3, 10, 20, word('x', 0x07)}}, {std::string(20, 'x')}, {"~"}},
     {"SGR changes only what changes", no_change, 0, {},
      {{3, 10, 1, word('a', 0x17)}, {3, 11, 1, word('b', 0x1F)}, {3, 12, 1, word('c', 0x4F)}, {3, 13, 1, word('d', 0x07)}},
      {"\x1b[4;11H\x1b[0;37;44ma\x1b[97mb\x1b[41mc\x1b[37;40md"}, {}},
