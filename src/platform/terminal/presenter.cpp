@@ -25,7 +25,23 @@ constexpr bool is_text_byte(unsigned char byte) {
     return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0;
 }
 
-void append_number(std::string& out, int n) {
+// Counts what would be appended: costs are worked out by the same code that writes the bytes.
+struct byte_count {
+    int size = 0;
+    void push_back(char) { ++size; }
+    void append(const char*, std::size_t n) { size += static_cast<int>(n); }
+    byte_count& operator+=(const char* text) {
+        while (*text++ != '\0') ++size;
+        return *this;
+    }
+    byte_count& operator+=(char) {
+        ++size;
+        return *this;
+    }
+};
+
+template <typename Out>
+void append_number(Out& out, int n) {
     char digits[12];
     int size = 0;
     do {
@@ -309,7 +325,8 @@ int presenter::move_cost(int from_row, int from_column, int row, int column) con
 
 // ---- Pens and the line-drawing set
 
-void presenter::append_pen_change(int from_attr, int attr, std::string& out) const {
+template <typename Out>
+void presenter::write_pen_change(int from_attr, int attr, Out& out) const {
     const pen& to = pens_[static_cast<std::size_t>(attr)];
     if (from_attr >= 0 && pens_[static_cast<std::size_t>(from_attr)].key == to.key) return;
     // From an unknown pen, or where an attribute has to go: only the full form with its reset is
@@ -338,10 +355,14 @@ void presenter::append_pen_change(int from_attr, int attr, std::string& out) con
     out += 'm';
 }
 
+void presenter::append_pen_change(int from_attr, int attr, std::string& out) const {
+    write_pen_change(from_attr, attr, out);
+}
+
 int presenter::pen_change_cost(int from_attr, int attr) const {
-    std::string change;
-    append_pen_change(from_attr, attr, change);
-    return static_cast<int>(change.size());
+    byte_count count;
+    write_pen_change(from_attr, attr, count);
+    return count.size;
 }
 
 int presenter::line_drawing_cost(tristate from, const glyph& g) const {

@@ -110,6 +110,8 @@ private:
     int move_cost(int from_row, int from_column, int row, int column) const;
 
     // Pens and the line-drawing set.
+    template <typename Out>
+    void write_pen_change(int from_attr, int attr, Out& out) const;
     void append_pen_change(int from_attr, int attr, std::string& out) const;
     int pen_change_cost(int from_attr, int attr) const;
     int line_drawing_cost(tristate from, const glyph& g) const;
