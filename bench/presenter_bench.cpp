@@ -137,23 +137,31 @@ void no_change(benchmark::State& state) {
 }  // namespace
 
 // The viewer's own screens: the opening and 18 Down presses, rendered in turn as the back-end flushes
-// them, on xterm-256color and on terminals that lack some of its forms. The budget for xterm-256color
-// (about 12,000 bytes; curses redrawing the same screens writes 14,090) is marked, not enforced.
+// them, on xterm-256color (with what the tty does to a line feed not known, and known) and on
+// terminals that lack some of its forms. The budget for xterm-256color (about 12,000 bytes; curses
+// redrawing the same screens writes 14,090) is marked, not enforced.
 constexpr std::size_t viewer_screens_budget = 12000;
 
 terminal_caps viewer_caps(int kind) {
     terminal_caps caps = testing_pc::xterm_256color_caps();
     switch (kind) {
         case 0: break;
-        case 1: caps.back_color_erase = false; break;
-        case 2: caps.repeat_char = nullptr; break;
+        case 1: caps.line_feed = terminal_caps::line_feed_output::with_carriage_return; break;
+        case 2: caps.line_feed = terminal_caps::line_feed_output::as_is; break;
+        case 3: caps.back_color_erase = false; break;
+        case 4: caps.repeat_char = nullptr; break;
         default: caps = terminal_caps{}; break;  // cursor addressing only
     }
     return caps;
 }
 
 void viewer_screens(benchmark::State& state) {
-    static constexpr const char* names[] = {"xterm-256color", "no bce", "no rep", "cursor addressing only"};
+    static constexpr const char* names[] = {"xterm-256color",
+                                            "xterm-256color, the tty sends LF as CR LF",
+                                            "xterm-256color, the tty sends LF as it is",
+                                            "no bce",
+                                            "no rep",
+                                            "cursor addressing only"};
     const int kind = static_cast<int>(state.range(0));
     const std::vector<testing_pc::screen_frame> frames = testing_pc::viewer_frames(18);
     std::size_t bytes = 0;
@@ -174,13 +182,13 @@ void viewer_screens(benchmark::State& state) {
     state.counters["opening"] = static_cast<double>(opening);
     state.counters["screens"] = static_cast<double>(frames.size());
     std::string label = names[kind];
-    if (kind == 0)
+    if (kind <= 2)
         label += bytes <= viewer_screens_budget
                      ? ", budget 12,000 B: met"
                      : ", budget 12,000 B: over by " + std::to_string(bytes - viewer_screens_budget) + " B";
     state.SetLabel(label);
 }
-BENCHMARK(viewer_screens)->DenseRange(0, 3);
+BENCHMARK(viewer_screens)->DenseRange(0, 5);
 
 BENCHMARK(full_repaint)->DenseRange(0, 3);
 BENCHMARK(one_cell_change)->DenseRange(0, 3);

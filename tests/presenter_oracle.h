@@ -76,7 +76,21 @@ public:
     // As the back-end runs it: writing the last cell of a row never moves on.
     void autowrap_off() { feed("\x1b[?7l"); }
 
-    void feed(std::string_view bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+    // As a tty whose output processing turns each line feed into CR LF (ONLCR) passes bytes on.
+    void carriage_return_with_line_feed(bool on) { onlcr_ = on; }
+
+    void feed(std::string_view bytes) {
+        if (!onlcr_) {
+            vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+            return;
+        }
+        std::string processed;
+        for (const char c : bytes) {
+            if (c == '\n') processed += '\r';
+            processed += c;
+        }
+        vterm_input_write(vt_.get(), processed.data(), processed.size());
+    }
 
     VTermScreenCell cell(int row, int column) const {
         VTermScreenCell c{};
@@ -105,6 +119,7 @@ private:
     VTermScreen* screen_ = nullptr;
     int rows_;
     int columns_;
+    bool onlcr_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -61,6 +61,13 @@ const terminal_kind kinds[] = {
              c.cursor_forward = nullptr;
          });
      }},
+    {"LF sent as CR LF", [] {
+         return xterm_without([](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; });
+     }},
+    {"LF sent as it is", [] {
+         return xterm_without([](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; });
+     }},
+    {"cud1 is CSI B", [] { return xterm_without([](terminal_caps& c) { c.cursor_down = "\x1b[B"; }); }},
     {"cursor addressing only", [] { return utf8_caps(); }},
 };
 
@@ -75,7 +82,7 @@ constexpr std::uint16_t palette[] = {
 class PresenterRandom : public ::testing::TestWithParam<int> {};
 
 // Parameters: the terminal kinds, each with autowrap on (libvterm's default) and off (as the back-end
-// runs). The presenter may count on neither.
+// runs). The presenter may count on neither, nor on what an unknown tty does to a line feed.
 TEST_P(PresenterRandom, TerminalShowsExactlyTheScreenAfterEveryRender) {
     const int kind_count = static_cast<int>(std::size(kinds));
     const terminal_kind& kind = kinds[GetParam() % kind_count];
@@ -86,6 +93,10 @@ TEST_P(PresenterRandom, TerminalShowsExactlyTheScreenAfterEveryRender) {
     p.set_terminal_columns(kind.told_columns);
     terminal t(caps.utf8, kind.rows, kind.columns);
     if (!autowrap) t.autowrap_off();
+    // Where the presenter does not know what the tty does to a line feed, it must be right either way.
+    using line_feed_output = terminal_caps::line_feed_output;
+    t.carriage_return_with_line_feed(caps.line_feed == line_feed_output::with_carriage_return ||
+                                     (caps.line_feed == line_feed_output::unknown && autowrap));
     t.prefill();
     const bool line_drawing = !caps.utf8 && !caps.exit_acs.empty();
     if (line_drawing) t.feed("\x1b(0");  // left on by someone: the first render must turn it off

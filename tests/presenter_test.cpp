@@ -329,6 +329,14 @@ const form_case form_cases[] = {
      {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\x1b[7db"}, {}},
     {"hpa without cuf", [](terminal_caps& c) { c.cursor_forward = nullptr; c.cursor_right.clear(); }, 0, {},
      {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}}, {"a\x1b[31Gb"}, {"C"}},
+    {"LF alone where the tty sends it as CR LF",
+     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; }, 0, {},
+     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}}, {"a\n\x1b[2Cb"}, {"\r"}},
+    {"LF alone straight down where the tty sends it as it is",
+     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; }, 0, {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\nb"}, {"\r"}},
+    {"a cud1 other than LF straight down", [](terminal_caps& c) { c.cursor_down = "\x1b[B"; }, 0, {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\x1b[Bb"}, {}},
     {"cup alone without relative moves",
      [](terminal_caps& c) {
          c.cursor_forward = nullptr;
@@ -395,6 +403,7 @@ TEST_P(PresenterForm, UsedWhereCheapestAndTheTerminalShowsTheScreen) {
     terminal t(caps.utf8);
     t.autowrap_off();
     t.prefill();
+    t.carriage_return_with_line_feed(caps.line_feed == terminal_caps::line_feed_output::with_carriage_return);
 
     cell_array cells{};
     written_array written = all_written();

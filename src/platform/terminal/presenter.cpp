@@ -170,6 +170,16 @@ presenter::presenter(terminal_caps caps) : caps_(std::move(caps)) {
         glyph_look_[code] = static_cast<std::uint8_t>(same);
     }
 
+    // A line feed goes through the tty's output processing; any other cud1 reaches the terminal as
+    // it is, and moves straight down.
+    using line_feed_output = terminal_caps::line_feed_output;
+    if (caps_.cursor_down == "\n") {
+        down_returns_ = caps_.line_feed == line_feed_output::with_carriage_return;
+        down_keeps_column_ = caps_.line_feed == line_feed_output::as_is;
+    } else {
+        down_keeps_column_ = !caps_.cursor_down.empty() && caps_.cursor_down.find_first_of("\r\n") == std::string::npos;
+    }
+
     // rep is used only in the form that prints the character and then says how often to repeat it,
     // so that the tail can be worked out once per count.
     if (caps_.repeat_char) {
@@ -308,6 +318,12 @@ void presenter::append_move(int from_row, int from_column, int row, int column, 
             candidate = caps_.carriage_return;
             for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
             if (append_horizontal(0, column, candidate)) best.offer(candidate);
+        }
+        // Down alone, where it is known what it does to the column.
+        if (row > from_row && (down_returns_ || down_keeps_column_)) {
+            candidate.clear();
+            for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
+            if (append_horizontal(down_returns_ ? 0 : from_column, column, candidate)) best.offer(candidate);
         }
         if (!vpa(row).empty()) {
             candidate = vpa(row);

@@ -134,6 +134,8 @@ private:
     std::array<std::uint8_t, 256> glyph_look_{};
     bool line_drawing_ok_ = false;  // the locale is not UTF-8 and terminfo offers a line-drawing set
     bool repeat_ok_ = false;        // rep is the character followed by a tail that does not depend on it
+    bool down_returns_ = false;     // cud1 ends at the start of the next row
+    bool down_keeps_column_ = false;  // cud1 ends in the same column of the next row
     int terminal_columns_ = 0;
     std::array<std::uint16_t, screen_cells> shadow_{};
     std::array<std::uint8_t, screen_cells> shown_{};  // the terminal shows shadow_ at this cell

@@ -3,6 +3,7 @@
 // and the presenter then does without it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,12 @@ struct terminal_caps {
     std::string cursor_right;                                     // "cuf1"
     std::string carriage_return;                                  // "cr"
     std::string cursor_down;                                      // "cud1"
+
+    // What the tty's output processing (OPOST, ONLCR) makes of a line feed, which is what cud1 is
+    // on most terminals: the back-end knows it from the settings it gave the tty. While it is not
+    // known, a line feed is only sent after a carriage return, where both come to the same.
+    enum class line_feed_output : std::uint8_t { unknown, with_carriage_return, as_is };
+    line_feed_output line_feed = line_feed_output::unknown;
 
     // Erasing and repeating.
     bool back_color_erase = false;                                // "bce": erased cells take the pen's background
