@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <langinfo.h>
 #include <optional>
+#include <termios.h>
 
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/tty.h"
@@ -53,6 +54,20 @@ int number(const char* capability);
 std::string expand(const std::string& capability, int first);
 std::string expand(const std::string& capability, int first, int second);
 }  // namespace terminfo
+
+// Raw mode leaves the tty's output processing as the user had it, so what a line feed does on the
+// way out is read from there: the presenter may then go down a row without a carriage return.
+terminal_caps::line_feed_output line_feed_of(int fd) {
+    using output = terminal_caps::line_feed_output;
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) return output::unknown;
+    const tcflag_t flags = settings.c_oflag;
+    if ((flags & OPOST) == 0) return output::as_is;
+    if ((flags & OCRNL) != 0) return output::unknown;  // its carriage returns would come out as line feeds
+    if ((flags & ONLCR) != 0) return output::with_carriage_return;
+    if ((flags & ONLRET) == 0) return output::as_is;
+    return output::unknown;
+}
 
 bool large_enough(const std::optional<tty::window_size>& size) {
     return size.has_value() && size->columns >= screen_columns && size->rows >= screen_rows;
@@ -169,14 +184,18 @@ terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
     if (!tty::is_terminal(in_fd) || !tty::is_terminal(out_fd)) return {};
     if (!large_enough(tty::size(out_fd))) return {};
     const std::string_view term = term_name();
+    terminal_profile profile;
     if (!terminfo::load(out_fd)) {
         // Common over SSH: the host lacks the entry of the terminal the user sits at.
         if (!speaks_xterm_dialect(term)) return {};
-        return xterm_dialect_profile(locale_is_utf8());
+        profile = xterm_dialect_profile(locale_is_utf8());
+    } else {
+        const std::optional<std::string> cup = terminfo::text("cup");
+        if (!cup) return {};
+        profile = from_terminfo(*cup, locale_is_utf8(), term);
     }
-    const std::optional<std::string> cup = terminfo::text("cup");
-    if (!cup) return {};
-    return from_terminfo(*cup, locale_is_utf8(), term);
+    profile.caps.line_feed = line_feed_of(out_fd);
+    return profile;
 }
 
 // ---- terminfo (last: see the declarations at the top)
