@@ -101,10 +101,14 @@ void terminal_pc::flush_screen() {
         resizes_.repainted();
         presenter_->invalidate();
     }
+    render_frame();
+    if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
+}
+
+void terminal_pc::render_frame() {
     frame_.clear();
     const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
     presenter_->render(video_.screen(segment), video_.written(segment), pointer(), frame_);
-    if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
 }
 
 void terminal_pc::stop_and_continue() {
@@ -259,7 +263,11 @@ void terminal_pc::exit_program(std::uint8_t status) {
         resizes_.repainted();  // the last screen is left whole, however recent the resize
         presenter_->invalidate();
     }
-    flush_screen();
+    // The last frame must not wait on a terminal that no longer reads: the way out stays bounded.
+    if (active_) {
+        render_frame();
+        tty::write_bounded(frame_);
+    }
     tty::restore();
     std::exit(status);
 }

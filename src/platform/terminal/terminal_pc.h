@@ -72,6 +72,7 @@ private:
     std::string leave_sequence() const;
     text_pointer pointer() const;
     void flush_screen();
+    void render_frame();  // into frame_: what brings the terminal to the video memory
     void stop_and_continue();
     void take_back();
     [[noreturn]] void lose_terminal();
