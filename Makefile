@@ -42,7 +42,7 @@ package: build
 # them (clang build in build-fuzz/). The reader looks at no more than 63 bytes, so its inputs stay short.
 FUZZ_SECONDS ?= 60
 fuzz:
-	@scripts/install-deps clang
+	@scripts/install-deps fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQLHELP_FUZZ=ON -DQLHELP_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	mkdir -p build-fuzz/corpus build-fuzz/corpus-settings
