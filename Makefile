@@ -52,11 +52,12 @@ fuzz:
 	build-fuzz/tests/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
 
 # Figures, not tests: a Release build in $(BENCH_BUILD)/, then one table of the benchmarks and of the
-# program in a pty beside its peers, with the goals marked.
+# program in a pty beside its peers, with the goals marked. -O2, as distributions build it.
 BENCH_BUILD ?= build-bench
 bench:
 	@scripts/install-deps bench
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLHELP_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DQLHELP_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_report
 	$(BENCH_BUILD)/bench/bench_report
 
