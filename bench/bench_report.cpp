@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ constexpr bool have_less = std::string_view(LESS_PROGRAM).size() > 0;
 
 constexpr int page_changes = 18;
 constexpr int burst_downs = 1000;
-constexpr int timing_runs = 21;
+constexpr int timing_runs = 31;
 constexpr auto quiet = 40ms;    // no output for this long: the program has written all it will
 constexpr auto idle_span = 3s;  // resting, for the idle figures
 
@@ -293,6 +294,7 @@ contender floor_contender(const char* program) {
 struct opening {
     double ms = -1;  // from starting the program to its complete first screen
     long peak_kib = -1;
+    double cpu_ms = -1;  // user and system time of the whole run, start to end: steadier than ms
 };
 
 opening open_once(const contender& c) {
@@ -307,7 +309,12 @@ opening open_once(const contender& c) {
         o.peak_kib = status_field(term.pid(), "VmHWM");
     }
     term.send(c.quit);
-    term.wait_for_exit();
+    if (const std::optional<testing_pc::ending> end = term.wait_for_exit(); end && shown) {
+        const auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        o.cpu_ms = ms(end->usage.ru_utime) + ms(end->usage.ru_stime);
+    }
     return o;
 }
 
@@ -486,17 +493,23 @@ int main(int argc, char** argv) {
     // Interleaved, so that a busy moment of the machine falls on all of them alike.
     std::vector<double> times[contenders_count];
     std::vector<double> memory[contenders_count];
+    std::vector<double> cpu[contenders_count];
     for (int run = 0; run < timing_runs; ++run)
         for (int i = 0; i < contenders_count; ++i) {
             if (i == less_run && !have_less) continue;
             const opening o = open_once(contenders[i]);
             times[i].push_back(o.ms);
             memory[i].push_back(static_cast<double>(o.peak_kib));
+            cpu[i].push_back(o.cpu_ms);
         }
     const double viewer_ms = median(times[viewer_run]);
     const double less_ms = median(times[less_run]);
     const double floor_ms = median(times[floor_run]);
     const double tinfo_floor_ms = median(times[tinfo_floor_run]);
+    const double viewer_cpu = median(cpu[viewer_run]);
+    const double less_cpu = median(cpu[less_run]);
+    const double floor_cpu = median(cpu[floor_run]);
+    const double tinfo_floor_cpu = median(cpu[tinfo_floor_run]);
     const auto kib_median = [&](int i) { return static_cast<long>(median(memory[i])); };
     const long viewer_kib = kib_median(viewer_run);
     const long less_kib = kib_median(less_run);
@@ -531,6 +544,11 @@ int main(int argc, char** argv) {
           ratio(viewer_ms, floor_ms) + " floor; " + ratio(viewer_ms, tinfo_floor_ms) + " tinfo floor; " +
               ratio(viewer_ms, less_ms) + " less",
           "<= " + fixed(start_goal, 1) + "x floor", mark(viewer_ms > 0 && viewer_ms <= start_goal * floor_ms));
+    t.row("CPU time of a run to the opening screen and out (median)", milliseconds(viewer_cpu),
+          "floor: " + milliseconds(floor_cpu) + "; tinfo floor: " + milliseconds(tinfo_floor_cpu) +
+              "; less: " + milliseconds(less_cpu),
+          ratio(viewer_cpu, floor_cpu) + " floor; " + ratio(viewer_cpu, tinfo_floor_cpu) + " tinfo floor; " +
+              ratio(viewer_cpu, less_cpu) + " less");
     t.row("resident memory at the opening screen (median of " + std::to_string(timing_runs) + ")", kib(viewer_kib),
           "floor: " + kib(floor_kib) + "; tinfo floor: " + kib(tinfo_floor_kib) + "; less: " + kib(less_kib),
           ratio(static_cast<double>(viewer_kib), static_cast<double>(tinfo_floor_kib)) + " tinfo floor; " +

@@ -48,7 +48,8 @@ class painter {
 public:
     void draw(const picture& s) {
         for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column) put(row, column, s[static_cast<std::size_t>(row * columns + column)]);
+            for (int column = 0; column < columns; ++column)
+                put(row, column, s[static_cast<std::size_t>(row * columns + column)]);
         refresh();
     }
 
