@@ -4,17 +4,31 @@
 
 namespace platform::host {
 
-video_memory::segment_memory* video_memory::find(std::uint16_t segment) {
-    return const_cast<segment_memory*>(static_cast<const video_memory*>(this)->find(segment));
+int video_memory::index_of(std::uint16_t segment) {
+    switch (segment) {
+        case colour_segment: return 0;
+        case mono_segment: return 1;
+        case graphics_segment: return 2;
+        default: return -1;
+    }
+}
+
+video_memory::segment_memory* video_memory::writable(std::uint16_t segment) {
+    const int index = index_of(segment);
+    if (index < 0) return nullptr;
+    std::unique_ptr<segment_memory>& memory = segments_[static_cast<std::size_t>(index)];
+    if (!memory) memory = std::make_unique<segment_memory>();
+    return memory.get();
 }
 
 const video_memory::segment_memory* video_memory::find(std::uint16_t segment) const {
-    switch (segment) {
-        case colour_segment: return &colour_;
-        case mono_segment: return &mono_;
-        case graphics_segment: return &graphics_;
-        default: return nullptr;
-    }
+    const int index = index_of(segment);
+    return index < 0 ? nullptr : segments_[static_cast<std::size_t>(index)].get();
+}
+
+const video_memory::segment_memory& video_memory::untouched() {
+    static const segment_memory zeros{};
+    return zeros;
 }
 
 void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
@@ -24,9 +38,10 @@ void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::
 }
 
 void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-    segment_memory* memory = find(segment);
     // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
-    if (memory == nullptr || (offset & 1) != 0 || offset >= segment_bytes) return;
+    if ((offset & 1) != 0 || offset >= segment_bytes) return;
+    segment_memory* memory = writable(segment);
+    if (memory == nullptr) return;
     store(*memory, static_cast<std::uint16_t>(offset / 2), word);
 }
 
@@ -38,7 +53,7 @@ std::uint16_t video_memory::peek16(std::uint16_t segment, std::uint16_t offset) 
 
 void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                              std::uint8_t bottom, std::uint8_t right) {
-    segment_memory& memory = *find(bios_segment());
+    segment_memory& memory = *writable(bios_segment());
     const int r = std::min<int>(right, columns - 1);
     const int b = std::min<int>(bottom, rows - 1);
     if (top > b || left > r) return;
@@ -61,7 +76,7 @@ void video_memory::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t 
 
 void video_memory::write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
                                    std::uint16_t count) {
-    segment_memory& memory = *find(bios_segment());
+    segment_memory& memory = *writable(bios_segment());
     const cursor_position at = cursor(page);
     const int page_words = 0x1000 / 2;
     const int base = (page & (pages - 1)) * page_words;
@@ -74,16 +89,16 @@ void video_memory::write_char_attr(std::uint8_t character, std::uint8_t page, st
 
 const std::array<std::uint16_t, video_memory::cells>& video_memory::screen(std::uint16_t segment) const {
     const segment_memory* memory = find(segment);
-    return memory != nullptr ? memory->page0 : colour_.page0;
+    return (memory != nullptr ? *memory : untouched()).page0;
 }
 
 const std::array<std::uint8_t, video_memory::cells>& video_memory::written(std::uint16_t segment) const {
     const segment_memory* memory = find(segment);
-    return memory != nullptr ? memory->written : colour_.written;
+    return (memory != nullptr ? *memory : untouched()).written;
 }
 
 void video_memory::preset(std::uint16_t segment, std::uint16_t word) {
-    segment_memory* memory = find(segment);
+    segment_memory* memory = writable(segment);
     if (memory == nullptr) return;
     memory->page0.fill(word);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform::host {
 
@@ -67,13 +68,17 @@ private:
         std::uint16_t& word(std::size_t index) { return index < cells ? page0[index] : beyond[index - cells]; }
         std::uint16_t word(std::size_t index) const { return index < cells ? page0[index] : beyond[index - cells]; }
     };
-    segment_memory* find(std::uint16_t segment);
+    // A segment's memory is made at its first store: a run uses one of the three, and the others
+    // would only cost resident memory. Until then it reads as zeros.
+    static int index_of(std::uint16_t segment);
+    segment_memory* writable(std::uint16_t segment);
     const segment_memory* find(std::uint16_t segment) const;
+    static const segment_memory& untouched();
     void store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
 
     std::uint8_t mode_;
     std::array<cursor_position, pages> cursors_{};
-    segment_memory colour_{}, mono_{}, graphics_{};
+    std::array<std::unique_ptr<segment_memory>, 3> segments_{};  // colour, monochrome, graphics
     std::uint32_t generation_ = 0;
 };
 
