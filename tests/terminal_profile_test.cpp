@@ -11,6 +11,7 @@
 
 #include "platform/terminal/terminal_profile.h"
 
+using platform::terminal::names_utf8;
 using platform::terminal::speaks_xterm_dialect;
 using platform::terminal::terminal_profile;
 using platform::terminal::xterm_dialect_profile;
@@ -158,6 +159,13 @@ TEST(TerminalProfile, FamiliesOfTheXtermDialect) {
     for (const char* name : {"", "dumb", "linux", "vt100", "vt220", "ansi", "cons25", "sun", "stterm-x", "footx",
                              "tmuxx", "screenish", "256color", "no-such-terminal"})
         EXPECT_FALSE(speaks_xterm_dialect(name)) << name;
+}
+
+TEST(TerminalProfile, LocaleNamesThatMeanUtf8) {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "de_DE.utf8@euro", "sv_SE.Utf-8"})
+        EXPECT_TRUE(names_utf8(name)) << name;
+    for (const char* name : {"", "C", "POSIX", "en_US", "en_US.ISO-8859-1", "ja_JP.eucJP", "en_US@utf8", "C.UTF-16"})
+        EXPECT_FALSE(names_utf8(name)) << name;
 }
 
 // The built-in sequences do in a real emulator what their names say.

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdlib>
-#include <langinfo.h>
 #include <optional>
 #include <termios.h>
 
@@ -78,14 +76,15 @@ std::string_view term_name() {
     return term == nullptr ? std::string_view() : std::string_view(term);
 }
 
+// The character set the user's terminal speaks, as the locale variables name it (the first set of
+// LC_ALL, LC_CTYPE and LANG, as setlocale would take them). Read from the names alone: loading the
+// locale itself costs start-up time and memory, and tells nothing more about the terminal.
 bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr) return false;
-    std::string name;
-    for (const char* c = codeset; *c != '\0'; ++c)
-        if (*c != '-') name.push_back(static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c));
-    return name == "utf8";
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (locale != nullptr && *locale != '\0') return names_utf8(locale);
+    }
+    return false;
 }
 
 bool term_reports_mouse(std::string_view term) {
@@ -178,6 +177,15 @@ terminal_profile xterm_dialect_profile(bool utf8) {
     profile.cursor_on = std::string(common::cursor_shown);
     profile.park_cursor = caps.move_cursor(screen_rows - 1, 0);
     return profile;
+}
+
+bool names_utf8(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string codeset;
+    for (const char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
+        if (c != '-' && c != '_') codeset.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    return codeset == "utf8";
 }
 
 terminal_profile terminal_profile::probe(int in_fd, int out_fd) {

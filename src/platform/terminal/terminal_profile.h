@@ -33,6 +33,9 @@ struct terminal_profile {
     static terminal_profile probe(int in_fd = 0, int out_fd = 1);
 };
 
+// Whether a locale name (as in LANG) names the UTF-8 character set: "C.UTF-8", "en_GB.utf8@euro".
+bool names_utf8(std::string_view locale);
+
 // Whether a terminal name belongs to a family that speaks the xterm dialect (xterm*, *-256color,
 // kitty, alacritty, foot, ghostty, wezterm, st, rxvt, konsole, vte, gnome, tmux, screen), so that
 // the built-in profile may stand in when terminfo does not know the name.
