@@ -129,4 +129,25 @@ private:
 // Termios settings compared field by field (the struct may hold padding).
 bool same_settings(const termios& a, const termios& b);
 
+// Where every opening screen is first seen: its title.
+inline constexpr int title_row = 3;
+inline constexpr int title_column = 33;
+inline constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+
+// The program started in a fresh pseudo-terminal, with the terminal's settings from before it.
+struct running_viewer {
+    explicit running_viewer(launch_options options = {}, char fill = '\0') : term(std::move(options)) {
+        if (fill != '\0') term.fill_before(fill);
+        before = term.settings();
+        term.start();
+    }
+    // The opening screen may come in more than one read: wait for its first and last rows.
+    bool opened() {
+        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel");
+    }
+
+    pty_terminal term;
+    termios before{};
+};
+
 }  // namespace testing_pc

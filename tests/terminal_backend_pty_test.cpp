@@ -27,27 +27,19 @@ using testing_pc::launch_options;
 using testing_pc::pty_terminal;
 using namespace std::chrono_literals;
 
-constexpr int title_row = 3;
-constexpr int title_column = 33;
-constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+using testing_pc::title;
+using testing_pc::title_column;
+using testing_pc::title_row;
 constexpr std::string_view down = "\x1b[B";
 
-struct viewer {
-    explicit viewer(launch_options options = {}) : term(std::move(options)) {
-        before = term.settings();
-        term.start();
-    }
-    bool opened() {
-        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel");
-    }
+struct viewer : testing_pc::running_viewer {
+    using running_viewer::running_viewer;
     // Escape ends it with status 0; its resource use.
     std::optional<testing_pc::ending> escape() {
         term.send("\x1b");
         return term.wait_for_exit();
     }
 
-    pty_terminal term;
-    termios before{};
 };
 
 std::size_t occurrences(const std::string& haystack, std::string_view needle) {

@@ -10,9 +10,9 @@ using testing_pc::launch_options;
 using testing_pc::pty_terminal;
 using namespace std::chrono_literals;
 
-constexpr int title_row = 3;
-constexpr int title_column = 33;
-constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+using testing_pc::title;
+using testing_pc::title_column;
+using testing_pc::title_row;
 constexpr int first_entry_row = 4;  // topic n is on row n + 3
 constexpr int last_entry_row = 21;
 constexpr int entry_column = 2;
@@ -38,20 +38,10 @@ bool wait_for_highlight(pty_terminal& term, int row) {
 }
 
 // A viewer that has painted its opening screen over a terminal full of X.
-struct viewer {
-    explicit viewer(launch_options options = {}) : term(std::move(options)) {
-        term.fill_before('X');
-        before = term.settings();
-        term.start();
-    }
-    // The opening screen may come in more than one read: wait for its first and last rows.
-    bool opened() {
-        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel") &&
-               wait_for_highlight(term, 16);
-    }
-
-    pty_terminal term;
-    termios before{};
+struct viewer : testing_pc::running_viewer {
+    explicit viewer(launch_options options = {}) : running_viewer(std::move(options), 'X') {}
+    // ... and the opening topic highlighted.
+    bool opened() { return running_viewer::opened() && wait_for_highlight(term, 16); }
 };
 
 // Everything the terminal had before is back: settings, cursor, modes.

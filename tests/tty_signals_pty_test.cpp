@@ -13,20 +13,14 @@ namespace {
 using testing_pc::pty_terminal;
 using namespace std::chrono_literals;
 
-constexpr int title_row = 3;
-constexpr int title_column = 33;
-constexpr std::string_view title = "Quillory Ledgers Extended HELP";
+using testing_pc::title;
+using testing_pc::title_column;
+using testing_pc::title_row;
 constexpr std::string_view down = "\x1b[B";
 
 // A viewer that has painted its opening screen.
-struct viewer {
-    explicit viewer(testing_pc::launch_options options = {}) : term(std::move(options)) {
-        before = term.settings();
-        term.start();
-    }
-    bool opened() {
-        return term.wait_for_text(title_row, title_column, title) && term.wait_for_text(23, 69, "ESC-Cancel");
-    }
+struct viewer : testing_pc::running_viewer {
+    using running_viewer::running_viewer;
     // One Down shows the next topic's page.
     bool responds() {
         const std::string before_down = page();
@@ -39,8 +33,6 @@ struct viewer {
         return text;
     }
 
-    pty_terminal term;
-    termios before{};
 };
 
 // Settings, mouse reporting, cursor and autowrap as they were before the viewer took the terminal.
