@@ -536,7 +536,9 @@ TEST(Presenter, PointerUsesItsMasks) {
     text_pointer pointer;
     pointer.visible = true;
     pointer.column = 2;
-    pointer.row = 2;  // defaults: screen mask 7F00h, cursor mask 0002h
+    pointer.row = 2;
+    pointer.screen_mask = 0x7F00;
+    pointer.cursor_mask = 0x0002;
     std::string out;
     p.render(cells, written, pointer, out);
     t.feed(out);

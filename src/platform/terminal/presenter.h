@@ -20,8 +20,8 @@ struct text_pointer {
     bool visible = false;
     int column = 0;
     int row = 0;
-    std::uint16_t screen_mask = 0x7F00;
-    std::uint16_t cursor_mask = 0x0002;
+    std::uint16_t screen_mask = 0;  // given by the mouse driver, which alone knows the defaults
+    std::uint16_t cursor_mask = 0;
 };
 
 class presenter {
