@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -119,7 +118,10 @@ long monotonic_ms() {
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Writes to a non-blocking descriptor, waiting for room until the deadline; drops the rest.
+// No deadline: wait for room as long as the terminal takes.
+constexpr long no_deadline = -1;
+
+// Writes, waiting for room on a non-blocking descriptor until the deadline; drops the rest.
 // Async-signal-safe.
 bool write_until(int fd, const char* bytes, std::size_t length, long deadline_ms) {
     while (length > 0) {
@@ -131,8 +133,8 @@ bool write_until(int fd, const char* bytes, std::size_t length, long deadline_ms
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const long left = deadline_ms - monotonic_ms();
-            if (left <= 0) return false;
+            const long left = deadline_ms == no_deadline ? -1 : deadline_ms - monotonic_ms();
+            if (deadline_ms != no_deadline && left <= 0) return false;
             pollfd writable{fd, POLLOUT, 0};
             poll(&writable, 1, static_cast<int>(left));
             continue;
@@ -280,25 +282,8 @@ std::optional<window_size> size(int fd) {
 }
 
 bool write_all(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n > 0) {
-            bytes += n;
-            length -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Someone left the terminal non-blocking: wait until it takes more.
-            fd_set writable;
-            FD_ZERO(&writable);
-            FD_SET(fd, &writable);
-            select(fd + 1, nullptr, &writable, nullptr, nullptr);
-            continue;
-        }
-        return false;
-    }
-    return true;
+    // A terminal someone left non-blocking is waited on until it takes more.
+    return write_until(fd, bytes, length, no_deadline);
 }
 
 bool write_bounded(const char* bytes, std::size_t length) {
