@@ -21,31 +21,23 @@ std::uint16_t code_segment() {
     return cs;
 }
 
-// BIOS video, interrupt 10h: AX, BX, CX, DX in; AX and BX out.
-struct video_regs {
+// AX, BX, CX and DX, in and out of a software interrupt.
+struct regs {
     std::uint16_t ax, bx, cx, dx;
 };
 
-video_regs video_bios(video_regs r) {
-    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+// BP is saved around the call: some BIOSes change it in interrupt 10h.
+template <std::uint8_t number>
+regs call_interrupt(regs r) {
+    asm volatile("pushl %%ebp\n\tint %4\n\tpopl %%ebp"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                 :
+                 : "i"(number)
                  : "esi", "edi", "cc", "memory");
     return r;
 }
 
-// Mouse driver, interrupt 33h: AX, BX, CX, DX in and out.
-struct mouse_regs {
-    std::uint16_t ax, bx, cx, dx;
-};
-
-mouse_regs mouse_driver(mouse_regs r) {
-    asm volatile("pushl %%ebp\n\tint $0x33\n\tpopl %%ebp"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                 :
-                 : "esi", "edi", "cc", "memory");
-    return r;
-}
+regs video_bios(regs r) { return call_interrupt<0x10>(r); }    // BIOS video
+regs mouse_driver(regs r) { return call_interrupt<0x33>(r); }  // the mouse driver
 
 }  // namespace
 
@@ -116,7 +108,7 @@ void dos_pc::set_vector(std::uint8_t interrupt, far_pointer handler) {
 }
 
 video_state dos_pc::bios_video_mode() {
-    const video_regs r = video_bios({0x0F00, 0, 0, 0});
+    const regs r = video_bios({0x0F00, 0, 0, 0});
     return {static_cast<std::uint8_t>(r.ax), static_cast<std::uint8_t>(r.ax >> 8), static_cast<std::uint8_t>(r.bx >> 8)};
 }
 
@@ -176,7 +168,7 @@ void dos_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
 }
 
 mouse_reading dos_pc::mouse_read_state() {
-    const mouse_regs r = mouse_driver({0x0003, 0, 0, 0});
+    const regs r = mouse_driver({0x0003, 0, 0, 0});
     return {static_cast<std::int16_t>(r.bx), static_cast<std::int16_t>(r.cx), static_cast<std::int16_t>(r.dx)};
 }
 
