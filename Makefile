@@ -48,8 +48,8 @@ fuzz:
 	mkdir -p build-fuzz/corpus build-fuzz/corpus-settings
 	@settings=$$(( $(FUZZ_SECONDS) / 4 )); [ $$settings -gt 0 ] || settings=1; \
 	decoder=$$(( $(FUZZ_SECONDS) - $$settings )); [ $$decoder -gt 0 ] || decoder=1; set -ex; \
-	build-fuzz/tests/input_decoder_fuzz -max_total_time=$$decoder -print_final_stats=1 build-fuzz/corpus; \
-	build-fuzz/tests/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
+	build-fuzz/tests/fuzz/input_decoder_fuzz -max_total_time=$$decoder -print_final_stats=1 build-fuzz/corpus; \
+	build-fuzz/tests/fuzz/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
 
 # Figures, not tests: a Release build in $(BENCH_BUILD)/, then one table of the benchmarks and of the
 # program in a pty beside its peers, with the goals marked. -O2, as distributions build it.
@@ -78,4 +78,4 @@ test-dos: dos
 	@scripts/install-deps test dos
 	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target dos_screens
-	tests/dos/run-tests $(DOS_BUILD) $(BUILD)/tests/dos_screens
+	tests/dos/run-tests $(DOS_BUILD) $(BUILD)/tests/dos/dos_screens

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/host/text_mode.h"
+
 namespace platform::host {
 
 inline constexpr std::uint16_t colour_segment = 0xB800;
@@ -22,8 +24,8 @@ constexpr std::uint16_t segment_of_mode(std::uint8_t mode) {
 
 class video_memory {
 public:
-    static constexpr int columns = 80;
-    static constexpr int rows = 25;
+    static constexpr int columns = text_columns;
+    static constexpr int rows = text_rows;
     static constexpr int cells = columns * rows;
     static constexpr std::uint16_t segment_bytes = 0x8000;  // 8 display pages of 4 KiB
     static constexpr int pages = 8;

@@ -15,9 +15,12 @@
 #include <limits>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
+#include "platform/host/cp437.h"
+#include "platform/host/text_mode.h"
 
 namespace platform::terminal {
+
+using host::cp437_from_unicode;
 
 namespace {
 
@@ -25,26 +28,7 @@ constexpr unsigned char esc = 0x1B;
 constexpr unsigned char bel = 0x07;
 constexpr int largest_number = 99999;  // numbers in a sequence saturate here
 
-// PC scan codes of the extended keys.
-namespace scan {
-constexpr std::uint8_t ctrl_2 = 3;
-constexpr std::uint8_t f1 = 59;  // F1..F10 are 59..68
-constexpr std::uint8_t home = 71;
-constexpr std::uint8_t up = 72;
-constexpr std::uint8_t page_up = 73;
-constexpr std::uint8_t left = 75;
-constexpr std::uint8_t right = 77;
-constexpr std::uint8_t end = 79;
-constexpr std::uint8_t down = 80;
-constexpr std::uint8_t page_down = 81;
-constexpr std::uint8_t insert = 82;
-constexpr std::uint8_t del = 83;
-constexpr std::uint8_t f11 = 133;
-constexpr std::uint8_t f12 = 134;
-constexpr std::uint8_t alt_backspace = 14;
-constexpr std::uint8_t alt_enter = 28;
-constexpr std::uint8_t alt_tab = 165;
-}  // namespace scan
+namespace scan = host::scan;
 
 constexpr pc_key extended(std::uint8_t code) { return pc_key{true, code}; }
 constexpr pc_key ordinary(std::uint8_t code) { return pc_key{false, code}; }
@@ -346,7 +330,7 @@ step parse_escape(std::string_view bytes) {
     if (second == '[') return parse_csi(bytes);
     if (second == 'O') return parse_ss3(bytes);
     if (string_introducer(second)) return parse_string(bytes);
-    if (second == esc) return done(1, ordinary(27));  // Escape; the second ESC starts afresh
+    if (second == esc) return done(1, ordinary(host::escape_code));  // Escape; the second ESC starts afresh
     if (second >= 0x80) {
         // Alt with a character beyond ASCII: the PC keyboard has no such key, so the whole
         // character goes with the ESC and nothing is given.
@@ -409,8 +393,8 @@ std::optional<mouse_event> mouse_event_of(const mouse_report& r, std::uint16_t& 
         buttons = static_cast<std::uint16_t>(buttons | bit);  // press, or motion with it held
     }
     mouse_event e;
-    e.column = std::clamp(r.x - 1, 0, 79);
-    e.row = std::clamp(r.y - 1, 0, 24);
+    e.column = std::clamp(r.x - 1, 0, host::text_columns - 1);
+    e.row = std::clamp(r.y - 1, 0, host::text_rows - 1);
     e.buttons = buttons;
     return e;
 }
@@ -496,7 +480,7 @@ void input_decoder::decode(bool timed_out) {
             if (timed_out) {
                 if (pending_.size() == 1 && at(pending_, 0) == esc) {
                     input_event e;
-                    e.key = ordinary(27);
+                    e.key = ordinary(host::escape_code);
                     events_.push_back(e);
                 }
                 pending_.clear();  // an unfinished sequence or character is dropped

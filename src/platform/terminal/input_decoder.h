@@ -10,14 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/pc_keyboard.h"
+
 namespace platform::terminal {
 
-// A key as the PC keyboard gives it: an ordinary character code, or an extended key's scan code.
-struct pc_key {
-    bool extended = false;
-    std::uint8_t code = 0;
-    friend bool operator==(const pc_key&, const pc_key&) = default;
-};
+using host::pc_key;
 
 // A mouse report: the text cell (clamped to 0..79 and 0..24) and the buttons held after it
 // (bit 0 left, bit 1 right, bit 2 middle).

@@ -4,9 +4,15 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
+#include "platform/host/cp437.h"
 
 namespace platform::terminal {
+
+using host::cp437_acs;
+using host::cp437_ascii;
+using host::cp437_unicode;
+using host::encode_utf8;
+using host::utf8_char;
 
 namespace {
 

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host/text_mode.h"
 #include "platform/terminal/terminal_caps.h"
 
 namespace platform::terminal {
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
+inline constexpr int screen_columns = host::text_columns;
+inline constexpr int screen_rows = host::text_rows;
 inline constexpr int screen_cells = screen_columns * screen_rows;
 
 // The mouse driver's software text pointer: shown as (cell AND screen_mask) XOR cursor_mask.

@@ -12,6 +12,8 @@
 
 namespace platform::terminal {
 
+using host::idle_input;
+
 namespace {
 
 constexpr int terminal_in = 0;
@@ -22,7 +24,7 @@ constexpr std::uint8_t rejected_mode = 0xFF;
 
 constexpr std::uint16_t dos_5_0 = 0x0005;  // AL major 5, AH minor 0
 constexpr std::uint16_t driver_installed = 0xFFFF;
-constexpr std::uint8_t escape_key = 27;
+constexpr std::uint8_t escape_key = host::escape_code;
 
 // Far enough to mean "no deadline" without overflowing the clock's arithmetic (a year).
 constexpr std::uint64_t latest_deadline_ms = 365ull * 24 * 3600 * 1000;

@@ -16,11 +16,11 @@
 #include "platform/host/posix_files.h"
 #include "platform/host/video_memory.h"
 #include "platform/pc.h"
-#include "platform/terminal/idle_rule.h"
+#include "platform/host/idle_rule.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/terminal/key_queue.h"
+#include "platform/host/key_queue.h"
 #include "platform/terminal/presenter.h"
-#include "platform/terminal/resize_rule.h"
+#include "platform/host/resize_rule.h"
 #include "platform/terminal/terminal_profile.h"
 
 namespace platform::terminal {
@@ -95,8 +95,8 @@ private:
     // Built when the terminal is taken: a run that cannot show anything needs neither.
     std::optional<presenter> presenter_;
     std::optional<input_decoder> decoder_;
-    key_queue keys_;
-    idle_rule idle_;
+    host::key_queue keys_;
+    host::idle_rule idle_;
     bool active_ = false;  // the terminal is taken
     bool mouse_reporting_ = false;
     std::array<far_pointer, 256> vectors_{};
@@ -107,7 +107,7 @@ private:
     std::uint32_t mode_changes_ = 0;
     bool own_continue_pending_ = false;  // the continue note of our own stop is still to come
 
-    resize_rule resizes_;  // a resize repaints every written cell, once the resizes have settled
+    host::resize_rule resizes_;  // a resize repaints every written cell, once the resizes have settled
 };
 
 }  // namespace platform::terminal

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-namespace platform::terminal {
+namespace platform::host {
 
 class resize_rule {
 public:
@@ -36,4 +36,4 @@ private:
     microseconds last_{};
 };
 
-}  // namespace platform::terminal
+}  // namespace platform::host

@@ -1,17 +1,9 @@
-#include "platform/terminal/key_queue.h"
+#include "platform/host/key_queue.h"
 
-namespace platform::terminal {
-
-namespace {
-
-constexpr std::uint8_t escape = 27;
-// Ctrl-@ gives a zero character code, which DOS can only deliver as an extended key: 0, then 3.
-constexpr std::uint8_t ctrl_at_scan = 3;
-
-}  // namespace
+namespace platform::host {
 
 bool key_queue::push(const pc_key& key) {
-    const bool is_escape = !key.extended && key.code == escape;
+    const bool is_escape = !key.extended && key.code == escape_code;
     if (size_ >= (is_escape ? slots : capacity)) return false;
     ring_[(first_ + size_) % slots] = key;
     ++size_;
@@ -29,8 +21,8 @@ std::uint8_t key_queue::pop_byte() {
     --size_;
     if (!key.extended && key.code != 0) return key.code;
     second_byte_ = true;
-    scan_ = key.extended ? key.code : ctrl_at_scan;
+    scan_ = key.extended ? key.code : scan::ctrl_2;
     return 0;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::host

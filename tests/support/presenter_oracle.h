@@ -13,11 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/cp437.h"
+#include "platform/host/cp437.h"
 #include "platform/terminal/presenter.h"
 #include "xterm_caps.h"
 
 namespace platform::terminal::oracle {
+
+using host::cp437_acs;
+using host::cp437_ascii;
+using host::cp437_unicode;
 
 using cell_array = std::array<std::uint16_t, screen_cells>;
 using written_array = std::array<std::uint8_t, screen_cells>;

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/terminal/input_decoder.h"
+#include "platform/host/pc_keyboard.h"
 
-namespace platform::terminal {
+namespace platform::host {
 
 class key_queue {
 public:
@@ -37,4 +37,4 @@ private:
     std::uint8_t scan_ = 0;
 };
 
-}  // namespace platform::terminal
+}  // namespace platform::host

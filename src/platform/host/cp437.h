@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::terminal {
+namespace platform::host {
 
 // clang-format off
 inline constexpr std::array<char32_t, 256> cp437_unicode = {
@@ -135,4 +135,4 @@ constexpr int cp437_from_unicode(char32_t c) {
     return -1;
 }
 
-}  // namespace platform::terminal
+}  // namespace platform::host

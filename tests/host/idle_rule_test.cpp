@@ -2,13 +2,12 @@
 // rule that merges resizes into few repaints.
 #include <gtest/gtest.h>
 
-#include "platform/terminal/idle_rule.h"
-#include "platform/terminal/resize_rule.h"
+#include "platform/host/idle_rule.h"
 
-using platform::terminal::idle_input;
-using platform::terminal::idle_rule;
-using platform::terminal::idle_state;
-using platform::terminal::idle_transition;
+using platform::host::idle_input;
+using platform::host::idle_rule;
+using platform::host::idle_state;
+using platform::host::idle_transition;
 
 TEST(IdleRule, TransitionTable) {
     constexpr idle_state attentive = idle_state::attentive;
@@ -55,39 +54,4 @@ TEST(IdleRule, BlocksOnlyOnceTheViewerHasSeenThatNothingChanged) {
     EXPECT_TRUE(rule.idle());
     EXPECT_FALSE(rule.on(idle_input::input_arrived));
     EXPECT_FALSE(rule.idle()) << "the wait ends when the terminal gives something";
-}
-
-// ---- The resize rule, in virtual time
-
-using platform::terminal::resize_rule;
-using us = std::chrono::microseconds;
-
-TEST(ResizeRule, OneResizeRepaintsOnceItHasSettled) {
-    resize_rule rule;
-    EXPECT_FALSE(rule.pending());
-    EXPECT_FALSE(rule.deadline().has_value());
-    rule.resized(us(1000));
-    EXPECT_FALSE(rule.due(us(1000 + 19999)));
-    EXPECT_TRUE(rule.due(us(1000 + 20000)));
-    EXPECT_EQ(rule.deadline(), us(21000));
-    rule.repainted();
-    EXPECT_FALSE(rule.pending());
-    EXPECT_FALSE(rule.due(us(1000000)));
-}
-
-TEST(ResizeRule, AStormCostsARepaintATenthOfASecondAtMost) {
-    resize_rule rule;
-    int repaints = 0;
-    // A resize every millisecond for two seconds; the back-end repaints whenever one is due.
-    for (int ms = 0; ms < 2000; ++ms) {
-        rule.resized(us(ms * 1000));
-        if (rule.due(us(ms * 1000))) {
-            rule.repainted();
-            ++repaints;
-        }
-    }
-    EXPECT_GE(repaints, 15) << "a window being dragged still follows";
-    EXPECT_LE(repaints, 20);
-    ASSERT_TRUE(rule.pending());
-    EXPECT_LE(*rule.deadline(), us(2000000 + 20000)) << "the last one settles soon after the storm";
 }

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/terminal/key_queue.h"
+#include "platform/host/key_queue.h"
 
-using platform::terminal::key_queue;
-using platform::terminal::pc_key;
+using platform::host::key_queue;
+using platform::host::pc_key;
 
 namespace {
 

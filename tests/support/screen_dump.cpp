@@ -1,6 +1,6 @@
 #include "screen_dump.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/host/cp437.h"
 
 namespace testing_pc {
 
@@ -25,7 +25,7 @@ constexpr char hex[] = "0123456789ABCDEF";
 std::string text_dump(const platform::host::video_memory& video, std::uint16_t segment, int first_row, int last_row,
                       int left, int right) {
     return dump(video, segment, first_row, last_row, left, right, [](std::uint16_t word, std::string& out) {
-        const auto utf8 = platform::terminal::encode_utf8(platform::terminal::cp437_unicode[word & 0xFF]);
+        const auto utf8 = platform::host::encode_utf8(platform::host::cp437_unicode[word & 0xFF]);
         out.append(utf8.bytes.data(), utf8.size);
     });
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform::terminal {
+namespace platform::host {
 
 enum class idle_state : std::uint8_t {
     attentive,  // something changed that the viewer has not yet polled past
@@ -48,4 +48,4 @@ private:
     idle_state state_ = idle_state::attentive;
 };
 
-}  // namespace platform::terminal
+}  // namespace platform::host

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/host/cp437.h"
 #include "presenter_oracle.h"
 #include "xterm_caps.h"
 
