@@ -90,7 +90,7 @@ TEST_P(PresenterRandom, TerminalShowsExactlyTheScreenAfterEveryRender) {
     SCOPED_TRACE(testing::Message() << kind.name << (autowrap ? ", autowrap on" : ", autowrap off"));
     const terminal_caps caps = kind.caps();
     presenter p(caps);
-    p.set_terminal_columns(kind.told_columns);
+    p.set_terminal_size(kind.told_columns, kind.rows);
     terminal t(caps.utf8, kind.rows, kind.columns);
     if (!autowrap) t.autowrap_off();
     // Where the presenter does not know what the tty does to a line feed, it must be right either way.

@@ -399,7 +399,7 @@ TEST_P(PresenterForm, UsedWhereCheapestAndTheTerminalShowsTheScreen) {
     terminal_caps caps = testing_pc::xterm_256color_caps();
     test.caps(caps);
     presenter p(caps);
-    p.set_terminal_columns(test.told_columns);
+    p.set_terminal_size(test.told_columns, screen_rows);
     terminal t(caps.utf8);
     t.autowrap_off();
     t.prefill();
@@ -433,6 +433,54 @@ TEST_P(PresenterForm, UsedWhereCheapestAndTheTerminalShowsTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PresenterForm, ::testing::Range(0, static_cast<int>(std::size(form_cases))));
+
+// A line feed on the terminal's last row scrolls it: moves down by line feed stop short of that row,
+// and are not used at all while the height is not known. Rows past the last are never sent.
+TEST(Presenter, LineFeedsNeverScrollAndRowsPastTheTerminalAreNotSent) {
+    // clang-format off
+    const struct { const char* name; int told_rows; int to_row; bool line_feed; } table[] = {
+        {"above the last row",         25, 23, true},
+        {"onto the last row",          25, 24, false},
+        {"onto the last of 24",        24, 23, false},
+        {"above the last of 24",       24, 22, true},
+        {"height not known",            0, 13, false},
+    };
+    // clang-format on
+    for (const auto& test : table) {
+        SCOPED_TRACE(test.name);
+        terminal_caps caps = testing_pc::xterm_256color_caps();
+        caps.line_feed = terminal_caps::line_feed_output::as_is;
+        presenter p(caps);
+        p.set_terminal_size(80, test.told_rows);
+        cell_array cells{};
+        written_array written{};
+        for (const int row : {test.to_row - 1, test.to_row}) {
+            cells[at(row, 10)] = word('a', 0x07);
+            written[at(row, 10)] = 1;
+        }
+        std::string out;
+        p.render(cells, written, text_pointer{}, out);
+        EXPECT_EQ(out.find('\n') != std::string::npos, test.line_feed) << visible(out);
+    }
+
+    terminal_caps caps = testing_pc::xterm_256color_caps();
+    presenter p(caps);
+    p.set_terminal_size(80, 24);
+    terminal t(caps.utf8, 24, 80);
+    t.autowrap_off();
+    t.prefill();
+    cell_array cells{};
+    written_array written{};
+    for (const int row : {23, 24}) {
+        cells[at(row, 0)] = word(row == 23 ? 'L' : 'X', 0x07);
+        written[at(row, 0)] = 1;
+    }
+    std::string out;
+    p.render(cells, written, text_pointer{}, out);
+    t.feed(out);
+    EXPECT_EQ(seen_look(t, 23, 0).character, U'L') << visible(out);
+    EXPECT_EQ(out.find('X'), std::string::npos) << visible(out);
+}
 
 TEST(Presenter, UnwrittenCellsKeepWhatTheTerminalShowed) {
     const terminal_caps caps = utf8_caps();

@@ -179,6 +179,7 @@ presenter::presenter(terminal_caps caps) : caps_(std::move(caps)) {
     // A line feed goes through the tty's output processing; any other cud1 reaches the terminal as
     // it is, and moves straight down.
     using line_feed_output = terminal_caps::line_feed_output;
+    down_may_scroll_ = caps_.cursor_down.find('\n') != std::string::npos;
     if (caps_.cursor_down == "\n") {
         down_returns_ = caps_.line_feed == line_feed_output::with_carriage_return;
         down_keeps_column_ = caps_.line_feed == line_feed_output::as_is;
@@ -320,13 +321,13 @@ void presenter::append_move(int from_row, int from_column, int row, int column, 
         if (append_horizontal(from_column, column, candidate)) best.offer(candidate);
     } else if (from_row >= 0) {
         // Down with CR first: where output processing turns LF into CR LF, the column is the same.
-        if (row > from_row && !caps_.carriage_return.empty() && !caps_.cursor_down.empty()) {
+        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row)) {
             candidate = caps_.carriage_return;
             for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
             if (append_horizontal(0, column, candidate)) best.offer(candidate);
         }
         // Down alone, where it is known what it does to the column.
-        if (row > from_row && (down_returns_ || down_keeps_column_)) {
+        if (row > from_row && (down_returns_ || down_keeps_column_) && down_possible(row)) {
             candidate.clear();
             for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
             if (append_horizontal(down_returns_ ? 0 : from_column, column, candidate)) best.offer(candidate);
@@ -337,6 +338,11 @@ void presenter::append_move(int from_row, int from_column, int row, int column, 
         }
     }
     out += best.best();
+}
+
+bool presenter::down_possible(int row) const {
+    if (caps_.cursor_down.empty()) return false;
+    return !down_may_scroll_ || row < terminal_rows_ - 1;
 }
 
 int presenter::move_cost(int from_row, int from_column, int row, int column) const {
@@ -412,8 +418,9 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         pointer.row < screen_rows)
         pointer_cell = pointer.row * screen_columns + pointer.column;
 
+    const int rows = terminal_rows_ > 0 ? std::min(terminal_rows_, screen_rows) : screen_rows;
     row_cells r;
-    for (int row = 0; row < screen_rows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         bool any = false;
         r.row = row;
         for (int column = 0; column < screen_columns; ++column) {

@@ -42,10 +42,15 @@ public:
     // Forgets what the terminal shows: the next render repaints every written cell.
     void invalidate();
 
-    // The terminal's width, when the back-end knows it. Erasing to the end of a line also erases past
-    // the PC screen's last column on a wider terminal, so it is used only on one exactly 80 wide;
-    // 0, the default, means not known.
-    void set_terminal_columns(int columns) { terminal_columns_ = columns; }
+    // The terminal's size, which the back-end tells at start and after every resize; 0, the default,
+    // means not known. Erasing to the end of a line also erases past the PC screen's last column on a
+    // wider terminal, so it is used only on one exactly 80 wide. A line feed scrolls on the last row,
+    // so it moves the cursor only to rows above that, and only where the height is known. Rows past
+    // the terminal's last are not sent: a move there would land on the last row.
+    void set_terminal_size(int columns, int rows) {
+        terminal_columns_ = columns;
+        terminal_rows_ = rows;
+    }
 
 private:
     // How one attribute byte shows: its full SGR, its parts (for changes from another pen) and a key
@@ -109,6 +114,7 @@ private:
     bool forward_possible(int count) const;
     void append_forward(int count, std::string& out) const;
     int move_cost(int from_row, int from_column, int row, int column) const;
+    bool down_possible(int row) const;
 
     // Pens and the line-drawing set.
     template <typename Out>
@@ -137,7 +143,9 @@ private:
     bool repeat_ok_ = false;        // rep is the character followed by a tail that does not depend on it
     bool down_returns_ = false;     // cud1 ends at the start of the next row
     bool down_keeps_column_ = false;  // cud1 ends in the same column of the next row
+    bool down_may_scroll_ = false;  // cud1 is a line feed
     int terminal_columns_ = 0;
+    int terminal_rows_ = 0;
     std::array<std::uint16_t, screen_cells> shadow_{};
     std::array<std::uint8_t, screen_cells> shown_{};  // the terminal shows shadow_ at this cell
 

@@ -63,7 +63,13 @@ bool terminal_pc::take_terminal() {
     active_ = tty::acquire(terminal_in, terminal_out, enter_sequence(), leave_sequence());
     // A terminal that refuses raw mode is treated like one the viewer cannot run on.
     if (!active_) profile_.usable = false;
+    if (active_) tell_size();
     return active_;
+}
+
+void terminal_pc::tell_size() {
+    const std::optional<tty::window_size> size = tty::size(terminal_out);
+    presenter_->set_terminal_size(size ? size->columns : 0, size ? size->rows : 0);
 }
 
 std::string terminal_pc::enter_sequence() const {
@@ -101,6 +107,7 @@ void terminal_pc::flush_screen() {
     if (!active_) return;
     if (resizes_.due(elapsed())) {
         resizes_.repainted();
+        tell_size();
         presenter_->invalidate();
     }
     render_frame();

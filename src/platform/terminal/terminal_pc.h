@@ -68,6 +68,7 @@ private:
 
     // The terminal
     bool take_terminal();
+    void tell_size();  // to the presenter, at the start and after every resize
     std::string enter_sequence() const;
     std::string leave_sequence() const;
     text_pointer pointer() const;
