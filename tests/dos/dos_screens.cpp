@@ -290,10 +290,7 @@ scripted_run run_scripted(const run_case& c, const fs::path& folder, std::size_t
     }
     const fs::path previous = fs::current_path();
     fs::current_path(folder);  // the same settings file
-    try {
-        control::run_program(pc);
-    } catch (const testing_pc::program_exit&) {
-    }
+    testing_pc::run_to_exit([&] { control::run_program(pc); });
     fs::current_path(previous);
     return {pc.calls, pc.exit_status};
 }

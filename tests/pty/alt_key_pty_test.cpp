@@ -4,19 +4,15 @@
 
 #include <string>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
 using testing_pc::pty_terminal;
 using namespace std::chrono_literals;
 
-bool same_colour(const VTermColor& a, const VTermColor& b) {
-    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
-}
-
-// Whether list entry `row` is in the highlight colour (the title's).
-bool highlighted(const pty_terminal& term, int row) { return same_colour(term.background(row, 2), term.background(3, 33)); }
+// Whether list entry `row` is the one in the highlight colour.
+bool highlighted(const pty_terminal& term, int row) { return testing_pc::highlighted_row(term) == row; }
 
 TEST(AltKeyPty, AltKeysAreIgnoredAndEscapeStillEnds) {
     pty_terminal term;
@@ -34,10 +30,7 @@ TEST(AltKeyPty, AltKeysAreIgnoredAndEscapeStillEnds) {
     term.send("\x1bx\x1b[B");
     ASSERT_TRUE(term.wait_until([&] { return highlighted(term, 17); }));
 
-    term.send("\x1b");
-    const auto end = term.wait_for_exit();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_TRUE(end->exited_with(0));
+    testing_pc::expect_escape_ends_quietly(term);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
@@ -74,10 +74,7 @@ TEST(CommandLine, OtherArgumentsAreNotRead) {
         term.start();
         ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP"));
         ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
-        term.send("\x1b");
-        const auto end = term.wait_for_exit();
-        ASSERT_TRUE(end.has_value());
-        EXPECT_TRUE(end->exited_with(0));
+        testing_pc::expect_escape_ends_quietly(term);
     }
 }
 
@@ -95,10 +92,7 @@ TEST(FrontDoor, MakeRunStartsTheViewer) {
     term.start();
     ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP")) << term.output();
     ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
-    term.send("\x1b");
-    const auto end = term.wait_for_exit();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_TRUE(end->exited_with(0));
+    testing_pc::expect_escape_ends_quietly(term);
 }
 
 }  // namespace

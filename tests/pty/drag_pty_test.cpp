@@ -5,37 +5,21 @@
 #include <string>
 #include <string_view>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
 using testing_pc::pty_terminal;
 
 constexpr char32_t pointer_glyph = U'\u263B';  // character 2, the default pointer
-constexpr int title_row = 3, title_column = 33;
 constexpr int list_column = 3;
+using testing_pc::highlighted_row;
 
 bool pointer_on_screen(const pty_terminal& term) {
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 80; ++column)
             if (term.glyph(row, column) == pointer_glyph) return true;
     return false;
-}
-
-bool same_colour(const VTermColor& a, const VTermColor& b) {
-    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
-}
-
-// The list entry in the highlight colour (the title's), or -1 unless exactly one is.
-int highlighted_row(const pty_terminal& term) {
-    const VTermColor highlight = term.background(title_row, title_column);
-    int found = -1;
-    for (int row = 4; row <= 21; ++row) {
-        if (!same_colour(term.background(row, 2), highlight)) continue;
-        if (found >= 0) return -1;
-        found = row;
-    }
-    return found;
 }
 
 // The screen of a pause: the pointer hidden, entry `row` highlighted and its page showing `text` at
@@ -88,10 +72,7 @@ TEST(DragPty, HoldingTheLeftButtonDownTheListShowsEachPageInTurn) {
         return highlighted_row(term) == 8 && term.text(5, 27, 8) == "Add User" &&
                term.glyph(8, list_column) == pointer_glyph;
     }));
-    term.send("\x1b");
-    const auto end = term.wait_for_exit();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_TRUE(end->exited_with(0));
+    testing_pc::expect_escape_ends_quietly(term);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ TEST(InstalledViewer, OpensAndEndsOnEscape) {
     ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP"));
     ASSERT_TRUE(term.wait_for_text(16, 2, "Program Author"));
     ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
-    term.send("\x1b");
-    const auto end = term.wait_for_exit();
-    ASSERT_TRUE(end.has_value());
-    EXPECT_TRUE(end->exited_with(0));
+    testing_pc::expect_escape_ends_quietly(term);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
@@ -10,28 +10,14 @@ using testing_pc::launch_options;
 using testing_pc::pty_terminal;
 using namespace std::chrono_literals;
 
+using testing_pc::entry_column;
+using testing_pc::first_entry_row;
+using testing_pc::highlighted_row;
+using testing_pc::last_entry_row;
+using testing_pc::same_colour;
 using testing_pc::title;
 using testing_pc::title_column;
 using testing_pc::title_row;
-constexpr int first_entry_row = 4;  // topic n is on row n + 3
-constexpr int last_entry_row = 21;
-constexpr int entry_column = 2;
-
-bool same_colour(const VTermColor& a, const VTermColor& b) {
-    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
-}
-
-// The list entry drawn in the highlight colour (the title's), or -1 unless exactly one is.
-int highlighted_row(const pty_terminal& term) {
-    const VTermColor highlight = term.background(title_row, title_column);
-    int found = -1;
-    for (int row = first_entry_row; row <= last_entry_row; ++row) {
-        if (!same_colour(term.background(row, entry_column), highlight)) continue;
-        if (found >= 0) return -1;
-        found = row;
-    }
-    return found;
-}
 
 bool wait_for_highlight(pty_terminal& term, int row) {
     return term.wait_until([&] { return highlighted_row(term) == row; });
@@ -44,18 +30,7 @@ struct viewer : testing_pc::running_viewer {
     bool opened() { return running_viewer::opened() && wait_for_highlight(term, 16); }
 };
 
-// Everything the terminal had before is back: settings, cursor, modes.
-void expect_terminal_handed_back(pty_terminal& term, const termios& before) {
-    EXPECT_TRUE(testing_pc::same_settings(term.settings(), before));
-    EXPECT_TRUE(term.cursor_visible());
-    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE);
-    EXPECT_EQ(term.bytes_for(VTERM_KEY_UP), "\x1b[A") << "cursor keys left in application mode";
-    const std::string& out = term.output();
-    EXPECT_GT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1006h")) << "SGR mouse reports left on";
-    // Autowrap is back: text past the last column goes on the next row.
-    term.show_before("\x1b[2;80Hab");
-    EXPECT_EQ(term.glyph(2, 0), U'b');
-}
+using testing_pc::expect_handed_back;
 
 TEST(TerminalPty, OpeningScreenIsPaintedOverWhatWasThere) {
     viewer v;
@@ -152,7 +127,7 @@ TEST(TerminalPty, EscapeEndsWithStatusZeroAndHandsTheTerminalBack) {
     EXPECT_EQ(v.term.cursor().row, 24);
     EXPECT_EQ(v.term.cursor().col, 0);
     EXPECT_EQ(v.term.text(title_row, title_column, 30), title) << "the last screen stays";
-    expect_terminal_handed_back(v.term, v.before);
+    expect_handed_back(v.term, v.before);
 }
 
 TEST(TerminalPty, IdleViewerTakesNoCpu) {
@@ -278,7 +253,7 @@ TEST_P(TerminalPtyEndingSignal, EndsWithStatusZeroAndHandsTheTerminalBack) {
     const auto end = v.term.wait_for_exit();
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->exited_with(0));
-    expect_terminal_handed_back(v.term, v.before);
+    expect_handed_back(v.term, v.before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalPtyEndingSignal,
@@ -293,7 +268,7 @@ TEST(TerminalPty, CrashStaysACrashButHandsTheTerminalBack) {
     const auto end = v.term.wait_for_exit();
     ASSERT_TRUE(end.has_value());
     EXPECT_TRUE(end->killed_by(SIGSEGV));
-    expect_terminal_handed_back(v.term, v.before);
+    expect_handed_back(v.term, v.before);
 }
 
 TEST(TerminalPty, ClosedTerminalEndsQuietly) {

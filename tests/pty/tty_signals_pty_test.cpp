@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "pty_harness.h"
+#include "pty_checks.h"
 
 namespace {
 
@@ -35,14 +35,7 @@ struct viewer : testing_pc::running_viewer {
 
 };
 
-// Settings, mouse reporting, cursor and autowrap as they were before the viewer took the terminal.
-void expect_handed_back(pty_terminal& term, const termios& before) {
-    EXPECT_TRUE(testing_pc::same_settings(term.settings(), before)) << "terminal settings left changed";
-    EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE) << "mouse reporting left on";
-    EXPECT_TRUE(term.cursor_visible()) << "cursor left hidden";
-    term.show_before("\x1b[2;80Hab");
-    EXPECT_EQ(term.glyph(2, 0), U'b') << "autowrap left off";
-}
+using testing_pc::expect_handed_back;
 
 struct deadly_case {
     const char* name;

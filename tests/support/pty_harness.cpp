@@ -58,6 +58,21 @@ bool is_utf8_locale(const std::string& locale) {
 
 }  // namespace
 
+bool same_colour(const VTermColor& a, const VTermColor& b) {
+    return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+}
+
+int highlighted_row(const pty_terminal& term) {
+    const VTermColor highlight = term.background(title_row, title_column);
+    int found = -1;
+    for (int row = first_entry_row; row <= last_entry_row; ++row) {
+        if (!same_colour(term.background(row, entry_column), highlight)) continue;
+        if (found >= 0) return -1;
+        found = row;
+    }
+    return found;
+}
+
 bool same_settings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&

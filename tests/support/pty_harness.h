@@ -134,6 +134,15 @@ inline constexpr int title_row = 3;
 inline constexpr int title_column = 33;
 inline constexpr std::string_view title = "Quillory Ledgers Extended HELP";
 
+// The topic list: topic n on row n + 3.
+inline constexpr int first_entry_row = 4;
+inline constexpr int last_entry_row = 21;
+inline constexpr int entry_column = 2;
+
+bool same_colour(const VTermColor& a, const VTermColor& b);
+// The list entry drawn in the highlight colour (the title's), or -1 unless exactly one is.
+int highlighted_row(const pty_terminal& term);
+
 // The program started in a fresh pseudo-terminal, with the terminal's settings from before it.
 struct running_viewer {
     explicit running_viewer(launch_options options = {}, char fill = '\0') : term(std::move(options)) {

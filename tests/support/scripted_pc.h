@@ -20,6 +20,18 @@ struct program_exit {
     int status;
 };
 
+// Runs a body that should end the program, which unwinds from exit_program with program_exit; gives
+// the status it ended with, or -1 when the body returned without ending the program.
+template <typename Body>
+int run_to_exit(Body&& body) {
+    try {
+        body();
+    } catch (const program_exit& e) {
+        return e.status;
+    }
+    return -1;
+}
+
 struct call {
     std::string name;
     std::vector<long> args;

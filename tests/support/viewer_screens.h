@@ -97,10 +97,7 @@ inline std::vector<screen_frame> viewer_frames(int downs) {
     scripted_pc machine;
     for (int i = 0; i < downs; ++i) machine.type_extended(80);
     frame_recorder recorder(machine);
-    try {
-        control::run_program(recorder);
-    } catch (const program_exit&) {
-    }
+    run_to_exit([&] { control::run_program(recorder); });
     return recorder.frames;
 }
 

@@ -9,7 +9,6 @@
 using console::dos_error;
 using console::environment;
 using console::file_mode;
-using testing_pc::program_exit;
 using testing_pc::scripted_pc;
 
 namespace {
@@ -19,13 +18,8 @@ template <typename Check>
 std::string failure_of(scripted_pc& pc, Check check) {
     platform::runtime rt(pc);
     environment env(rt);
-    try {
-        check(env);
-    } catch (const program_exit& e) {
-        EXPECT_EQ(e.status, 0);
-        return std::string(rt.failure_name());
-    }
-    return "";
+    if (testing_pc::run_to_exit([&] { check(env); }) != 0) return "";
+    return std::string(rt.failure_name());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "scripted_pc.h"
 #include "screen_dump.h"
 
-using testing_pc::program_exit;
 using testing_pc::scripted_pc;
 
 namespace {
@@ -30,13 +29,8 @@ struct help_rig {
     // Runs a step that should end the program; gives the failure it raised.
     template <typename Step>
     std::string failure_of(Step step) {
-        try {
-            step();
-        } catch (const program_exit& e) {
-            EXPECT_EQ(e.status, 0);
-            return std::string(rt.failure_name());
-        }
-        return "";
+        if (testing_pc::run_to_exit(step) != 0) return "";
+        return std::string(rt.failure_name());
     }
 
     scripted_pc pc;

@@ -12,7 +12,6 @@
 #include "screen_dump.h"
 #include "temp_dir.h"
 
-using testing_pc::program_exit;
 using testing_pc::scripted_pc;
 
 namespace {
@@ -42,10 +41,7 @@ protected:
 
     void run() {
         program.emplace(pc);
-        try {
-            program->run();
-        } catch (const program_exit&) {
-        }
+        testing_pc::run_to_exit([&] { program->run(); });
         expect_no_store_under_the_pointer();
     }
     // Every redraw in the main loop is made with the pointer hidden. Set-up paints the fixed screen
@@ -196,10 +192,7 @@ TEST(WholeViewer, TextPagesShowTheirHighlightedWordsInPlaceAndInTheirColours) {
             for (int t = 13; t < want.topic; ++t) machine.type_extended(down);
             for (int t = 13; t > want.topic; --t) machine.type_extended(up);
             control::program p(machine);
-            try {
-                p.run();
-            } catch (const program_exit&) {
-            }
+            testing_pc::run_to_exit([&] { p.run(); });
             ASSERT_EQ(p.viewer().selected_topic(), want.topic);
             EXPECT_EQ(testing_pc::text_dump(machine.video, 0xB800, want.row, want.row, 19, 78),
                       std::string(want.text) + "\n");
@@ -404,10 +397,7 @@ TEST_F(Viewer, WithTheMouseDisabledOrNoDriverOnlyTheResetIsMade) {
         if (driver) here.write("QL_CONFG.DEF", std::string("\0\2\7\2\0\0", 6));
         machine.type_extended(down);
         control::program p(machine);
-        try {
-            p.run();
-        } catch (const program_exit&) {
-        }
+        testing_pc::run_to_exit([&] { p.run(); });
         EXPECT_EQ(machine.count("mouse_reset"), 1u) << driver;
         for (const char* call : {"mouse_set_ratio", "mouse_read_state", "mouse_set_text_pointer", "mouse_show",
                                  "mouse_hide"})
@@ -442,10 +432,7 @@ TEST_F(Viewer, ARejectedVideoModeLeavesTheScreenAndThePointerShown) {
         scripted_pc machine;
         machine.video_mode = mode;
         control::program p(machine);
-        try {
-            p.run();
-        } catch (const program_exit&) {
-        }
+        testing_pc::run_to_exit([&] { p.run(); });
         EXPECT_EQ(machine.exit_status, 0);
         EXPECT_EQ(p.runtime().failure_name(), mode == 1 ? "illegal_graphic_mode" : "video_mode_out_of_range");
         EXPECT_TRUE(machine.called("dos_open"));

@@ -5,28 +5,13 @@
 #include "scripted_pc.h"
 
 using platform::runtime;
-using testing_pc::program_exit;
+using testing_pc::run_to_exit;
 using testing_pc::scripted_pc;
-
-namespace {
-
-int run_to_exit(scripted_pc& pc, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const program_exit& e) {
-        return e.status;
-    }
-    ADD_FAILURE() << "the program did not end";
-    (void)pc;
-    return -1;
-}
-
-}  // namespace
 
 TEST(EndSequence, WithoutAPauseTouchesNoHandler) {
     scripted_pc pc;
     runtime rt(pc);
-    EXPECT_EQ(run_to_exit(pc, [&] { rt.end_sequence(); }), 0);
+    EXPECT_EQ(run_to_exit([&] { rt.end_sequence(); }), 0);
     EXPECT_FALSE(pc.called("get_vector"));
     EXPECT_FALSE(pc.called("set_vector"));
 }
@@ -37,7 +22,7 @@ TEST(EndSequence, AfterAPausePutsTheSavedTickHandlerBack) {
     const platform::far_pointer before = pc.vector(platform::timer_tick_interrupt);
     rt.timed_pause(200);
     EXPECT_EQ(pc.vector(platform::timer_tick_interrupt), platform::tick_counter_handler);
-    EXPECT_EQ(run_to_exit(pc, [&] { rt.end_sequence(); }), 0);
+    EXPECT_EQ(run_to_exit([&] { rt.end_sequence(); }), 0);
     EXPECT_EQ(pc.vector(platform::timer_tick_interrupt), before);
     ASSERT_EQ(pc.calls.back().name, "exit_program");
 }
@@ -45,7 +30,7 @@ TEST(EndSequence, AfterAPausePutsTheSavedTickHandlerBack) {
 TEST(EndSequence, AFailureIsRecordedAndEndsWithStatusZero) {
     scripted_pc pc;
     runtime rt(pc);
-    EXPECT_EQ(run_to_exit(pc, [&] { rt.raise(platform::failure::illegal_graphic_mode); }), 0);
+    EXPECT_EQ(run_to_exit([&] { rt.raise(platform::failure::illegal_graphic_mode); }), 0);
     EXPECT_EQ(rt.failure_name(), "illegal_graphic_mode");
     EXPECT_EQ(pc.count("exit_program"), 1u);
 }
