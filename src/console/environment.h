@@ -37,7 +37,6 @@ public:
 
     void check_dos_version();
     std::uint16_t dos_major_version() const { return dos_major_; }
-    std::uint16_t dos_minor_version() const { return dos_minor_; }
 
     video_mode_info get_video_mode();
     void check_video_mode();

@@ -64,7 +64,6 @@ public:
     void help_viewer_main();
 
     int selected_topic() const { return selected_topic_; }
-    bool mouse_active() const { return mouse_active_; }
 
 private:
     void set_up_mouse();

@@ -24,9 +24,10 @@ std::vector<int> drain(key_queue& queue) {
 
 TEST(KeyQueue, GivesDosBytesInOrder) {
     key_queue queue;
-    for (const pc_key& key : {pc_key{false, 'a'}, pc_key{true, 72}, pc_key{false, 0}, pc_key{false, 13}})
+    // Ctrl-@ has character code 0, so the decoder gives it as the extended key 3, as the PC does.
+    for (const pc_key& key : {pc_key{false, 'a'}, pc_key{true, 72}, pc_key{true, 3}, pc_key{false, 13}})
         ASSERT_TRUE(queue.push(key));
-    // An extended key is 0 then its scan code; Ctrl-@ (code 0) can only come as 0, 3.
+    // An extended key is 0 then its scan code.
     EXPECT_EQ(drain(queue), (std::vector<int>{'a', 0, 72, 0, 3, 13}));
 }
 

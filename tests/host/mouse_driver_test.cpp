@@ -127,13 +127,13 @@ TEST(MouseDriver, PointerShowsOnlyWhenVisibleSoftwareAndPlaced) {
         driver.reset(r.present);
         driver.set_text_pointer(r.type, 0x7F00, 0x0002);
         if (r.shown) driver.show();
-        const mouse_driver::pointer_look look = driver.pointer();
+        const platform::host::text_pointer look = driver.pointer();
         EXPECT_EQ(look.visible, r.visible) << r.name;
         EXPECT_EQ(look.screen_mask, 0x7F00) << r.name;
         EXPECT_EQ(look.cursor_mask, 0x0002) << r.name;
         if (r.visible) {
-            EXPECT_EQ(look.at.column, 7);
-            EXPECT_EQ(look.at.row, 9);
+            EXPECT_EQ(look.column, 7);
+            EXPECT_EQ(look.row, 9);
         }
     }
 }

@@ -95,9 +95,8 @@ TEST(TerminalBackendPty, APastedBurstOfThousandsOfKeysLosesNone) {
     pty_terminal& term = v.term;
     // The highlight row is title-coloured; from topic 13, 5,000 Downs round the list of 18 end on topic 9.
     const auto highlighted = [&](int row) {
-        const VTermColor a = term.background(row, 2);
-        const VTermColor b = term.background(title_row, title_column);
-        return a.rgb.red == b.rgb.red && a.rgb.green == b.rgb.green && a.rgb.blue == b.rgb.blue;
+        return testing_pc::same_colour(term.background(row, testing_pc::entry_column),
+                                       term.background(title_row, title_column));
     };
     std::string burst;
     for (int i = 0; i < 5000; ++i) burst += down;

@@ -238,7 +238,45 @@ TEST_F(Viewer, AChangeOfSelectionUnmarksThenDrawsThePageThenMarks) {
                                                "entry row 17 unmarked", "page", "entry row 5 marked"}));
 }
 
-TEST_F(Viewer, UpAndDownWrapRoundAtBothEnds) {
+// The key handler as a table: from a topic, a key, to a topic, at both ends of the list in both
+// directions and in its middle. The start is reached by Downs from the opening topic, 13.
+struct key_step {
+    int from;
+    bool extended;
+    std::uint8_t key;
+    int to;
+};
+
+void PrintTo(const key_step& k, std::ostream* out) {
+    *out << k.from << (k.extended ? " ext " : " char ") << int{k.key} << " -> " << k.to;
+}
+
+class KeyHandler : public Viewer, public testing::WithParamInterface<key_step> {};
+
+TEST_P(KeyHandler, MovesTheSelectionAsTheTableSays) {
+    const key_step k = GetParam();
+    const int downs = (k.from - 13 + 18) % 18;
+    for (int i = 0; i < downs; ++i) pc.type_extended(down);
+    if (k.extended) {
+        pc.type_extended(k.key);
+    } else {
+        pc.type(std::string(1, static_cast<char>(k.key)));
+    }
+    run();
+    EXPECT_EQ(selected(), k.to);
+    EXPECT_EQ(highlighted_row(), k.to + 3);
+    EXPECT_EQ(working_area(), page_alone(k.to));
+    EXPECT_EQ(pages_drawn(), 1u + static_cast<unsigned>(downs) + (k.to != k.from ? 1u : 0u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeyHandler,
+                         testing::Values(key_step{1, true, up, 18}, key_step{18, true, down, 1},
+                                         key_step{2, true, up, 1}, key_step{1, true, down, 2},
+                                         key_step{18, true, up, 17}, key_step{17, true, down, 18},
+                                         key_step{13, true, up, 12}, key_step{13, true, down, 14},
+                                         key_step{1, false, 'H', 1}, key_step{18, true, 75, 18}));
+
+TEST_F(Viewer, UpAndDownWrapRoundAtBothEndsInOneRun) {
     for (int i = 0; i < 5; ++i) pc.type_extended(down);  // 13 -> 18
     pc.type_extended(down);                              // 18 -> 1
     pc.type_extended(up);                                // 1 -> 18
@@ -247,15 +285,6 @@ TEST_F(Viewer, UpAndDownWrapRoundAtBothEnds) {
     EXPECT_EQ(highlighted_row(), 21);
     EXPECT_EQ(working_area(), page_alone(18));
     EXPECT_EQ(pages_drawn(), 8u);
-
-}
-
-TEST_F(Viewer, DownFromTheLastSelectsTheFirst) {
-    for (int i = 0; i < 6; ++i) pc.type_extended(down);
-    run();
-    EXPECT_EQ(selected(), 1);
-    EXPECT_EQ(highlighted_row(), 4);
-    EXPECT_EQ(working_area(), page_alone(1));
 }
 
 TEST_F(Viewer, KeysOtherThanUpDownAndEscapeChangeNothing) {

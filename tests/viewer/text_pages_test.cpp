@@ -14,7 +14,14 @@
 #include <tuple>
 #include <vector>
 
+#include "console/environment.h"
+#include "console/screen.h"
+#include "console/settings.h"
 #include "help/page.h"
+#include "help/topic_list.h"
+#include "platform/runtime.h"
+#include "scripted_pc.h"
+#include "screen_dump.h"
 
 namespace {
 
@@ -345,16 +352,24 @@ TEST_P(text_page_layout, page_uses_exactly_its_rows) {
     EXPECT_EQ(used, expected);
 }
 
-// The expected blocks themselves: one empty row between blocks, two before the example of topic 8,
-// and the first and last block on the page's first and last row.
-TEST_P(text_page_layout, blocks_are_separated_by_one_empty_row) {
-    const expected_page& page = GetParam();
-    ASSERT_FALSE(page.blocks.empty());
-    EXPECT_EQ(page.blocks.front().first, page.first_row);
-    EXPECT_EQ(page.blocks.back().last, page.last_row);
-    for (std::size_t i = 1; i < page.blocks.size(); ++i) {
-        const int empty_rows = page.blocks[i].what == kind::example ? 2 : 1;
-        EXPECT_EQ(page.blocks[i].first - page.blocks[i - 1].last - 1, empty_rows) << "block " << i;
+// The expected table itself, once, so that a slip in writing it out cannot pass for a rule: one empty
+// row between blocks, two before the example of topic 8, the first and last block on the page's first
+// and last row; an option name's rest of line one column after it (two on topic 10).
+TEST(text_pages, the_expected_table_is_consistent) {
+    for (const expected_page& page : expected_pages()) {
+        SCOPED_TRACE("topic " + std::to_string(page.topic));
+        ASSERT_FALSE(page.blocks.empty());
+        EXPECT_EQ(page.blocks.front().first, page.first_row);
+        EXPECT_EQ(page.blocks.back().last, page.last_row);
+        for (std::size_t i = 1; i < page.blocks.size(); ++i) {
+            const int empty_rows = page.blocks[i].what == kind::example ? 2 : 1;
+            EXPECT_EQ(page.blocks[i].first - page.blocks[i - 1].last - 1, empty_rows) << "block " << i;
+        }
+        for (const expected_block& block : page.blocks) {
+            if (block.option.empty()) continue;
+            EXPECT_EQ(block.rest, 27 + static_cast<int>(block.option.size()) + block.gap) << block.option;
+            EXPECT_EQ(block.gap, page.topic == 10 ? 2 : 1) << block.option;
+        }
     }
 }
 
@@ -398,9 +413,6 @@ TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
     for (const expected_block& block : page.blocks) {
         if (block.option.empty()) continue;
         SCOPED_TRACE(std::string(block.option));
-        // The rest of the line begins one column after the name (two on topic 10).
-        EXPECT_EQ(block.rest, 27 + static_cast<int>(block.option.size()) + block.gap);
-        EXPECT_EQ(block.gap, page.topic == 10 ? 2 : 1);
         const auto& runs = rows[block.first];
         ASSERT_EQ(runs.size(), 3u);
         EXPECT_EQ(runs[0].column, 20);
@@ -525,22 +537,37 @@ TEST(text_pages, picture_topics_and_other_numbers_have_no_text_page) {
     for (int topic : {15, 18, 0, -1, 19, 100, -100}) EXPECT_TRUE(help::text_page_of(topic).empty()) << topic;
 }
 
-// The lists shared by several pages are one table each, placed by each page at its own row.
-TEST(text_pages, shared_lists_are_one_table_each) {
-    const auto block_at = [](int topic, int row) -> std::span<const help::text_run> {
-        for (const help::text_block& block : help::text_page_of(topic))
-            if (block.first_row == row) return block.runs;
-        return {};
+// The lists shared by several pages read the same, text and colours, wherever a page draws them.
+TEST(text_pages, shared_lists_read_the_same_on_every_page) {
+    // The field's rows `first`..`first + rows - 1` of a topic's page drawn alone on a fresh machine.
+    const auto drawn = [](int topic, int first, int rows) {
+        testing_pc::scripted_pc pc;
+        platform::runtime rt(pc);
+        console::environment env(rt);
+        env.check_dos_version();
+        env.check_video_mode();
+        console::display_settings settings;
+        console::screen screen(pc, env, settings);
+        help::topic_list topics(rt, screen);
+        topics.build_tables();
+        topics.show_topic(topic);
+        const int last = first + rows - 1;
+        return testing_pc::text_dump(pc.video, 0xB800, first, last, field_left, field_right) +
+               testing_pc::attribute_dump(pc.video, 0xB800, first, last, field_left, field_right);
     };
-    const auto same = [](std::span<const help::text_run> a, std::span<const help::text_run> b) {
-        return !a.empty() && a.data() == b.data() && a.size() == b.size();
+    struct shared {
+        const char* name;
+        int topic, row, other_topic, other_row, rows;
     };
-    EXPECT_TRUE(same(block_at(1, 10), block_at(3, 10))) << "product fields";
-    EXPECT_EQ(block_at(1, 10).size(), 6u);
-    EXPECT_TRUE(same(block_at(9, 10), block_at(11, 11))) << "expense items";
-    EXPECT_EQ(block_at(9, 10).size(), 4u);
-    EXPECT_TRUE(same(block_at(7, 9), block_at(11, 9))) << "record locator";
-    EXPECT_EQ(block_at(7, 9).size(), 1u);
+    for (const shared& list : {shared{"product fields", 1, 10, 3, 10, 6}, shared{"expense items", 9, 10, 11, 11, 4},
+                               shared{"record locator", 7, 9, 11, 9, 1}}) {
+        const std::string here = drawn(list.topic, list.row, list.rows);
+        EXPECT_EQ(here, drawn(list.other_topic, list.other_row, list.rows)) << list.name;
+        const std::string blank_row = std::string(field_right - field_left + 1, ' ') + "\n";
+        for (int r = 0; r < list.rows; ++r)
+            EXPECT_NE(here.substr(static_cast<std::size_t>(r) * blank_row.size(), blank_row.size()), blank_row)
+                << list.name << ": row " << list.row + r << " is empty";
+    }
 }
 
 // Drawing is by run, so the blank cells around a highlighted word are in the normal colour: no

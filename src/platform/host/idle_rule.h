@@ -41,7 +41,6 @@ public:
         state_ = step.next;
         return step.flush_and_block;
     }
-    idle_state state() const { return state_; }
     bool idle() const { return state_ == idle_state::quiet; }
 
 private:

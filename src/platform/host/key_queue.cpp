@@ -19,9 +19,9 @@ std::uint8_t key_queue::pop_byte() {
     const pc_key key = ring_[first_];
     first_ = (first_ + 1) % slots;
     --size_;
-    if (!key.extended && key.code != 0) return key.code;
+    if (!key.extended) return key.code;
     second_byte_ = true;
-    scan_ = key.extended ? key.code : scan::ctrl_2;
+    scan_ = key.code;
     return 0;
 }
 

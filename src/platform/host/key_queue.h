@@ -22,7 +22,6 @@ public:
     // Escape dropped because even that is taken has another Escape queued before it.
     bool push(const pc_key& key);
     bool empty() const { return size_ == 0 && !second_byte_; }
-    std::size_t size() const { return size_; }  // keys, not counting a half-read extended key
     bool full() const { return size_ >= capacity; }
     // The next DOS byte; empty() must be false.
     std::uint8_t pop_byte();

@@ -77,12 +77,15 @@ void mouse_driver::hide() {
     if (show_counter_ > lowest_counter) --show_counter_;
 }
 
-mouse_driver::pointer_look mouse_driver::pointer() const {
-    pointer_look look;
+text_pointer mouse_driver::pointer() const {
+    text_pointer look;
     look.screen_mask = screen_mask_;
     look.cursor_mask = cursor_mask_;
     look.visible = present_ && shown() && pointer_type_ == 0 && newest_.has_value();
-    if (look.visible) look.at = *newest_;
+    if (look.visible) {
+        look.column = newest_->column;
+        look.row = newest_->row;
+    }
     return look;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/host/text_pointer.h"
 #include "platform/pc.h"
 
 namespace platform::host {
@@ -32,13 +33,6 @@ public:
     };
 
     // The software pointer as it shows now: (cell AND screen_mask) XOR cursor_mask.
-    struct pointer_look {
-        bool visible = false;
-        cell at{};
-        std::uint16_t screen_mask = default_screen_mask;
-        std::uint16_t cursor_mask = default_cursor_mask;
-    };
-
     // Function 0000h: everything back to the driver's defaults, the pointer hidden. The newest cell
     // stays: it is where the mouse is, not a setting.
     void reset(bool present);
@@ -74,7 +68,7 @@ public:
     // Shown while the counter says so, the driver is there, the pointer is the software one (type
     // 1 is the hardware cursor, whose scan lines a terminal cannot show) and the mouse has said
     // where it is.
-    pointer_look pointer() const;
+    text_pointer pointer() const;
 
 private:
     mouse_reading& at(std::size_t i) { return ring_[(first_ + i) % max_pending]; }

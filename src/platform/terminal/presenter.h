@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host/text_mode.h"
+#include "platform/host/text_pointer.h"
 #include "platform/terminal/terminal_caps.h"
 
 namespace platform::terminal {
@@ -16,14 +17,7 @@ inline constexpr int screen_columns = host::text_columns;
 inline constexpr int screen_rows = host::text_rows;
 inline constexpr int screen_cells = screen_columns * screen_rows;
 
-// The mouse driver's software text pointer: shown as (cell AND screen_mask) XOR cursor_mask.
-struct text_pointer {
-    bool visible = false;
-    int column = 0;
-    int row = 0;
-    std::uint16_t screen_mask = 0;  // given by the mouse driver, which alone knows the defaults
-    std::uint16_t cursor_mask = 0;
-};
+using host::text_pointer;
 
 class presenter {
 public:

@@ -92,17 +92,6 @@ std::string terminal_pc::leave_sequence() const {
     return bytes;
 }
 
-text_pointer terminal_pc::pointer() const {
-    const host::mouse_driver::pointer_look look = mouse_.pointer();
-    text_pointer shown;
-    shown.visible = look.visible;
-    shown.column = look.at.column;
-    shown.row = look.at.row;
-    shown.screen_mask = look.screen_mask;
-    shown.cursor_mask = look.cursor_mask;
-    return shown;
-}
-
 void terminal_pc::flush_screen() {
     if (!active_) return;
     if (resizes_.due(elapsed())) {
@@ -117,7 +106,7 @@ void terminal_pc::flush_screen() {
 void terminal_pc::render_frame() {
     frame_.clear();
     const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
-    presenter_->render(video_.screen(segment), video_.written(segment), pointer(), frame_);
+    presenter_->render(video_.screen(segment), video_.written(segment), mouse_.pointer(), frame_);
 }
 
 void terminal_pc::stop_and_continue() {

@@ -71,7 +71,6 @@ private:
     void tell_size();  // to the presenter, at the start and after every resize
     std::string enter_sequence() const;
     std::string leave_sequence() const;
-    text_pointer pointer() const;
     void flush_screen();
     void render_frame();  // into frame_: what brings the terminal to the video memory
     void stop_and_continue();
