@@ -9,6 +9,9 @@
 
 #include "platform/host/text_mode.h"
 #include "platform/host/text_pointer.h"
+#include "platform/terminal/cursor_moves.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/pens.h"
 #include "platform/terminal/terminal_caps.h"
 
 namespace platform::terminal {
@@ -41,43 +44,9 @@ public:
     // wider terminal, so it is used only on one exactly 80 wide. A line feed scrolls on the last row,
     // so it moves the cursor only to rows above that, and only where the height is known. Rows past
     // the terminal's last are not sent: a move there would land on the last row.
-    void set_terminal_size(int columns, int rows) {
-        terminal_columns_ = columns;
-        terminal_rows_ = rows;
-    }
+    void set_terminal_size(int columns, int rows);
 
 private:
-    // How one attribute byte shows: its full SGR, its parts (for changes from another pen) and a key
-    // equal for attributes that look the same.
-    struct pen {
-        std::array<char, 16> sgr{};
-        std::uint8_t size = 0;
-        std::uint8_t fg_code = 0;  // SGR colour codes; 0 on a terminal without colours
-        std::uint8_t bg_code = 0;
-        bool bold = false;
-        bool underline = false;
-        bool reverse = false;
-        bool blank = false;     // the monochrome adapter shows no character
-        bool erasable = false;  // an erased cell takes exactly this look (bce, no attributes)
-        int key = 0;
-    };
-    // How one character code shows: its bytes, in the line-drawing set or not.
-    struct glyph {
-        std::array<char, 4> bytes{};
-        std::uint8_t size = 0;
-        bool line_drawing = false;
-        bool blank = false;       // shows as a space
-        bool repeatable = false;  // one printable ASCII byte, which the repeat capability takes
-    };
-    enum class tristate : std::uint8_t { unknown, off, on };
-
-    // A capability string per argument, expanded the first time it is needed.
-    template <std::size_t N>
-    struct expansions {
-        std::array<std::string, N> text{};
-        std::array<bool, N> known{};
-    };
-
     // One row's work: what each cell must show and whether it still has to be sent.
     struct row_cells {
         int row = 0;
@@ -94,6 +63,12 @@ private:
         int cost = 0;
     };
 
+    struct run_extent {
+        int changed_end = 0;  // the changed cells that look like the first
+        int run_end = 0;      // and on over unchanged ones that look the same, to the last changed one
+        int same_end = 0;     // and on over every written cell that looks the same
+    };
+
     void render_row(row_cells r, std::string& out);
     void reach(const row_cells& r, int column, std::string& out);
     chunk choose_chunk(const row_cells& r, int column) const;
@@ -101,60 +76,34 @@ private:
     void put_cell(std::uint16_t word, std::string& out);
     int gap_rewrite_cost(const row_cells& r, int from, int to, int limit) const;
     static int next_dirty(const row_cells& r, int from);
-
-    // Cursor moves: the cheapest way from one place to another (-1: not known), appended to out.
-    void append_move(int from_row, int from_column, int row, int column, std::string& out) const;
-    bool append_horizontal(int from_column, int column, std::string& out) const;  // false: no way
-    bool forward_possible(int count) const;
-    void append_forward(int count, std::string& out) const;
-    int move_cost(int from_row, int from_column, int row, int column) const;
-    bool down_possible(int row) const;
-
-    // Pens and the line-drawing set.
-    template <typename Out>
-    void write_pen_change(int from_attr, int attr, Out& out) const;
-    void append_pen_change(int from_attr, int attr, std::string& out) const;
-    int pen_change_cost(int from_attr, int attr) const;
-    int line_drawing_cost(tristate from, const glyph& g) const;
+    static run_extent extent_of(const row_cells& r, int column);
 
     const glyph& glyph_of(std::uint16_t word) const;
     // Equal for words that show the same: the same glyph in the same pen.
     std::uint32_t look_of(std::uint16_t word) const;
-    const pen& pen_of(std::uint16_t word) const { return pens_[word >> 8]; }
+    const pen& pen_of(std::uint16_t word) const { return pens_.of(word >> 8); }
 
-    const std::string& cup(int row, int column) const;
-    const std::string& hpa(int column) const;
-    const std::string& vpa(int row) const;
-    const std::string& cuf(int count) const;
     const std::string& ech(int count) const;
     const std::string& rep_tail(int count) const;
 
     terminal_caps caps_;
-    std::array<pen, 256> pens_{};
-    std::array<glyph, 256> glyphs_{};
-    std::array<std::uint8_t, 256> glyph_look_{};
-    bool line_drawing_ok_ = false;  // the locale is not UTF-8 and terminfo offers a line-drawing set
-    bool repeat_ok_ = false;        // rep is the character followed by a tail that does not depend on it
-    bool down_returns_ = false;     // cud1 ends at the start of the next row
-    bool down_keeps_column_ = false;  // cud1 ends in the same column of the next row
-    bool down_may_scroll_ = false;  // cud1 is a line feed
+    pens pens_;
+    glyphs glyphs_;
+    cursor_moves moves_;
+    bool repeat_ok_ = false;  // rep is the character followed by a tail that does not depend on it
     int terminal_columns_ = 0;
     int terminal_rows_ = 0;
     std::array<std::uint16_t, screen_cells> shadow_{};
     std::array<std::uint8_t, screen_cells> shown_{};  // the terminal shows shadow_ at this cell
 
-    mutable expansions<screen_cells> cup_{};
-    mutable expansions<screen_columns> hpa_{};
-    mutable expansions<screen_rows> vpa_{};
-    mutable expansions<screen_columns + 1> cuf_{};
-    mutable expansions<screen_columns + 1> ech_{};
-    mutable expansions<screen_columns + 1> rep_{};
+    expansion_memo<screen_columns + 1> ech_{};
+    expansion_memo<screen_columns + 1> rep_{};
 
     // What the terminal is known to be doing, within one render only.
     int cursor_row_ = -1;  // -1: unknown
     int cursor_column_ = -1;
     int pen_attr_ = -1;  // an attribute showing as the current pen; -1: unknown
-    tristate line_drawing_ = tristate::unknown;
+    charset set_ = charset::unknown;
 };
 
 }  // namespace platform::terminal

@@ -1,0 +1,147 @@
+#include "platform/terminal/cursor_moves.h"
+
+#include "platform/terminal/decimal.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// Keeps the shorter of the candidate byte strings offered to it.
+class shortest {
+public:
+    void offer(const std::string& candidate) {
+        if (!found_ || candidate.size() < best_.size()) {
+            best_ = candidate;
+            found_ = true;
+        }
+    }
+    bool found() const { return found_; }
+    const std::string& best() const { return best_; }
+
+private:
+    std::string best_;
+    bool found_ = false;
+};
+
+}  // namespace
+
+cursor_moves::cursor_moves(const terminal_caps& caps) : caps_(caps) {
+    // A line feed goes through the tty's output processing; any other cud1 reaches the terminal as
+    // it is, and moves straight down.
+    using line_feed_output = terminal_caps::line_feed_output;
+    down_may_scroll_ = caps_.cursor_down.find('\n') != std::string::npos;
+    if (caps_.cursor_down == "\n") {
+        down_returns_ = caps_.line_feed == line_feed_output::with_carriage_return;
+        down_keeps_column_ = caps_.line_feed == line_feed_output::as_is;
+    } else {
+        down_keeps_column_ = !caps_.cursor_down.empty() && caps_.cursor_down.find_first_of("\r\n") == std::string::npos;
+    }
+}
+
+// ---- Capability strings, expanded once per argument
+
+const std::string& cursor_moves::cup(int row, int column) const {
+    return cup_.get(row * host::text_columns + column, [&](int) {
+        std::string text;
+        if (caps_.move_cursor) text = caps_.move_cursor(row, column);
+        if (text.empty()) {
+            text = "\x1b[";
+            append_decimal(text, row + 1);
+            if (column > 0) {
+                text += ';';
+                append_decimal(text, column + 1);
+            }
+            text += 'H';
+        }
+        return text;
+    });
+}
+
+const std::string& cursor_moves::hpa(int column) const {
+    return hpa_.get(column, [&](int n) { return caps_.column_address ? caps_.column_address(n) : std::string(); });
+}
+
+const std::string& cursor_moves::vpa(int row) const {
+    return vpa_.get(row, [&](int n) { return caps_.row_address ? caps_.row_address(n) : std::string(); });
+}
+
+const std::string& cursor_moves::cuf(int count) const {
+    return cuf_.get(count, [&](int n) { return caps_.cursor_forward ? caps_.cursor_forward(n) : std::string(); });
+}
+
+// ---- Moves
+
+void cursor_moves::append_forward(int count, std::string& out) const {
+    if (count == 0) return;
+    shortest best;
+    if (!caps_.cursor_right.empty() && count <= 4) {
+        std::string steps;
+        for (int i = 0; i < count; ++i) steps += caps_.cursor_right;
+        best.offer(steps);
+    }
+    if (!cuf(count).empty()) best.offer(cuf(count));
+    if (best.found()) out += best.best();
+}
+
+bool cursor_moves::forward_possible(int count) const {
+    return count == 0 || (!caps_.cursor_right.empty() && count <= 4) || !cuf(count).empty();
+}
+
+bool cursor_moves::append_horizontal(int from_column, int column, std::string& out) const {
+    if (from_column == column) return true;
+    shortest best;
+    std::string candidate;
+    if (from_column >= 0 && column > from_column && forward_possible(column - from_column)) {
+        append_forward(column - from_column, candidate);
+        best.offer(candidate);
+    }
+    if (!hpa(column).empty()) best.offer(hpa(column));
+    if (!caps_.carriage_return.empty() && forward_possible(column)) {
+        candidate = caps_.carriage_return;
+        append_forward(column, candidate);
+        best.offer(candidate);
+    }
+    if (best.found()) out += best.best();
+    return best.found();
+}
+
+void cursor_moves::append(int from_row, int from_column, int row, int column, std::string& out) const {
+    if (from_row == row && from_column == column && column >= 0) return;
+    shortest best;
+    best.offer(cup(row, column));
+    std::string candidate;
+    if (from_row == row) {
+        if (append_horizontal(from_column, column, candidate)) best.offer(candidate);
+    } else if (from_row >= 0) {
+        // Down with CR first: where output processing turns LF into CR LF, the column is the same.
+        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row)) {
+            candidate = caps_.carriage_return;
+            for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
+            if (append_horizontal(0, column, candidate)) best.offer(candidate);
+        }
+        // Down alone, where it is known what it does to the column.
+        if (row > from_row && (down_returns_ || down_keeps_column_) && down_possible(row)) {
+            candidate.clear();
+            for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
+            if (append_horizontal(down_returns_ ? 0 : from_column, column, candidate)) best.offer(candidate);
+        }
+        if (!vpa(row).empty()) {
+            candidate = vpa(row);
+            if (append_horizontal(from_column, column, candidate)) best.offer(candidate);
+        }
+    }
+    out += best.best();
+}
+
+bool cursor_moves::down_possible(int row) const {
+    if (caps_.cursor_down.empty()) return false;
+    return !down_may_scroll_ || row < terminal_rows_ - 1;
+}
+
+int cursor_moves::cost(int from_row, int from_column, int row, int column) const {
+    std::string move;
+    append(from_row, from_column, row, column, move);
+    return static_cast<int>(move.size());
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,102 @@
+#include "platform/terminal/glyphs.h"
+
+#include <cstddef>
+
+#include "platform/host/cp437.h"
+
+namespace platform::terminal {
+
+using host::cp437_acs;
+using host::cp437_ascii;
+using host::cp437_unicode;
+using host::encode_utf8;
+using host::utf8_char;
+
+namespace {
+
+// A byte that a terminal takes as text, never as a control: printable ASCII, or a high byte
+// outside C1 (a line-drawing set may name one).
+constexpr bool is_text_byte(unsigned char byte) { return (byte >= 0x20 && byte <= 0x7E) || byte >= 0xA0; }
+
+// The terminal's line-drawing set: acsc pairs (VT100 glyph name, byte that shows it).
+std::array<int, 128> line_drawing_bytes(const std::string& acs_chars) {
+    std::array<int, 128> byte_of;
+    byte_of.fill(-1);
+    for (std::size_t i = 0; i + 1 < acs_chars.size(); i += 2) {
+        const auto name = static_cast<unsigned char>(acs_chars[i]);
+        const auto byte = static_cast<unsigned char>(acs_chars[i + 1]);
+        if (name < 128 && is_text_byte(byte)) byte_of[name] = byte;
+    }
+    return byte_of;
+}
+
+}  // namespace
+
+glyphs::glyphs(const terminal_caps& caps) : enter_(caps.enter_acs), exit_(caps.exit_acs) {
+    switches_ = !caps.utf8 && !enter_.empty() && !exit_.empty();
+    std::array<int, 128> line_drawing_byte;
+    line_drawing_byte.fill(-1);
+    if (switches_) line_drawing_byte = line_drawing_bytes(caps.acs_chars);
+
+    for (std::size_t code = 0; code < 256; ++code) {
+        glyph& g = table_[code];
+        if (caps.utf8) {
+            const utf8_char c = encode_utf8(cp437_unicode[code]);
+            g.bytes = c.bytes;
+            g.size = static_cast<std::uint8_t>(c.size);
+        } else {
+            const auto name = static_cast<unsigned char>(cp437_acs[code]);
+            if (name != 0 && line_drawing_byte[name] >= 0) {
+                g.bytes[0] = static_cast<char>(line_drawing_byte[name]);
+                g.line_drawing = true;
+            } else {
+                g.bytes[0] = cp437_ascii[code];
+            }
+            g.size = 1;
+        }
+        const auto first = static_cast<unsigned char>(g.bytes[0]);
+        // A repeat says "the preceding character again", which a UTF-8 terminal takes as the whole
+        // character; the line-drawing set is left out, as terminals differ there.
+        g.repeatable = !g.line_drawing && (g.size > 1 || (first >= 0x20 && first <= 0x7E));
+        g.blank = g.size == 1 && first == ' ' && !g.line_drawing;
+    }
+    // Codes that show the same glyph share the lowest such code, so a change between them is none.
+    for (std::size_t code = 0; code < 256; ++code) {
+        std::size_t same = 0;
+        while (same < code && !(table_[same].bytes == table_[code].bytes &&
+                                table_[same].line_drawing == table_[code].line_drawing))
+            ++same;
+        look_[code] = static_cast<std::uint8_t>(same);
+    }
+}
+
+int glyphs::switch_cost(charset from, const glyph& g) const {
+    if (!switches_) return 0;
+    if (g.line_drawing && from != charset::line_drawing) return static_cast<int>(enter_.size());
+    if (!g.line_drawing && from != charset::normal) return static_cast<int>(exit_.size());
+    return 0;
+}
+
+charset glyphs::after(charset from, const glyph& g) const {
+    if (!switches_) return from;
+    return g.line_drawing ? charset::line_drawing : charset::normal;
+}
+
+void glyphs::append_switch(charset& set, const glyph& g, std::string& out) const {
+    if (!switches_) return;
+    if (g.line_drawing && set != charset::line_drawing) {
+        out += enter_;
+        set = charset::line_drawing;
+    } else if (!g.line_drawing && set != charset::normal) {
+        out += exit_;
+        set = charset::normal;
+    }
+}
+
+void glyphs::append_leave(charset& set, std::string& out) const {
+    if (set != charset::line_drawing) return;
+    out += exit_;
+    set = charset::normal;
+}
+
+}  // namespace platform::terminal

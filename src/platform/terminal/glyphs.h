@@ -1,0 +1,52 @@
+// How the code page 437 characters show on one terminal: as UTF-8 in a UTF-8 locale; otherwise
+// box drawing in the terminal's line-drawing set where terminfo offers one, and an ASCII stand-in
+// for the rest. No glyph holds a control byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/terminal/terminal_caps.h"
+
+namespace platform::terminal {
+
+// How one character code shows: its bytes, in the line-drawing set or not.
+struct glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
+    bool line_drawing = false;
+    bool blank = false;       // shows as a space
+    bool repeatable = false;  // one character that a repeat ("the preceding character again") takes whole
+};
+
+// Which character set the terminal is in, as far as is known.
+enum class charset : std::uint8_t { unknown, normal, line_drawing };
+
+class glyphs {
+public:
+    explicit glyphs(const terminal_caps& caps);
+
+    const glyph& of(int code) const { return table_[static_cast<std::size_t>(code & 0xFF)]; }
+    // Equal for codes that show the same glyph: the lowest code that shows it.
+    std::uint8_t look(int code) const { return look_[static_cast<std::size_t>(code & 0xFF)]; }
+    // The locale is not UTF-8 and terminfo offers a line-drawing set: the sets are switched.
+    bool switches_sets() const { return switches_; }
+
+    // Bytes that put a terminal in `from` into the set `g` is shown in, and `from` then.
+    int switch_cost(charset from, const glyph& g) const;
+    void append_switch(charset& set, const glyph& g, std::string& out) const;
+    // Leaves the line-drawing set, if it is on.
+    void append_leave(charset& set, std::string& out) const;
+    // What a switch would leave the set as.
+    charset after(charset from, const glyph& g) const;
+
+private:
+    std::array<glyph, 256> table_{};
+    std::array<std::uint8_t, 256> look_{};
+    bool switches_ = false;
+    std::string enter_;
+    std::string exit_;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,140 @@
+#include "platform/terminal/pens.h"
+
+#include <cstddef>
+
+#include "platform/terminal/decimal.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// PC colour (low three bits) -> ANSI colour: the PC puts blue in bit 0, ANSI puts red there.
+// clang-format off
+constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
+// clang-format on
+
+constexpr int ansi_colour(int pc_colour) {
+    return ansi_of_pc[static_cast<std::size_t>(pc_colour & 7)] + (pc_colour >= 8 ? 8 : 0);
+}
+
+// Counts what would be appended: costs are worked out by the same code that writes the bytes.
+struct byte_count {
+    int size = 0;
+    void push_back(char) { ++size; }
+    void append(const char*, std::size_t n) { size += static_cast<int>(n); }
+    byte_count& operator+=(const char* text) {
+        while (*text++ != '\0') ++size;
+        return *this;
+    }
+    byte_count& operator+=(char) {
+        ++size;
+        return *this;
+    }
+};
+
+// The SGR text for a pen, built in a small fixed buffer.
+struct sgr_builder {
+    std::array<char, 16> text{'\x1b', '[', '0'};
+    std::uint8_t size = 3;
+    void parameter(int n) {
+        text[size++] = ';';
+        if (n >= 100) text[size++] = static_cast<char>('0' + n / 100);
+        if (n >= 10) text[size++] = static_cast<char>('0' + n / 10 % 10);
+        text[size++] = static_cast<char>('0' + n % 10);
+    }
+    void finish() { text[size++] = 'm'; }
+};
+
+void colour_pen(int attr, bool has_bright, pen& p, sgr_builder& sgr) {
+    // Bit 7 is a bright background, never blink.
+    const int fg = ansi_colour(attr & 0x0F);
+    const int bg = ansi_colour(attr >> 4);
+    int fg_code = 0;
+    int bg_code = 0;
+    if (has_bright) {
+        fg_code = fg < 8 ? 30 + fg : 90 + fg - 8;
+        bg_code = bg < 8 ? 40 + bg : 100 + bg - 8;
+    } else {
+        p.bold = fg >= 8;  // eight colours: a bright foreground is bold, a bright background is not bright
+        fg_code = 30 + (fg & 7);
+        bg_code = 40 + (bg & 7);
+    }
+    if (p.bold) sgr.parameter(1);
+    sgr.parameter(fg_code);
+    sgr.parameter(bg_code);
+    p.fg_code = static_cast<std::uint8_t>(fg_code);
+    p.bg_code = static_cast<std::uint8_t>(bg_code);
+    p.key = (p.bold ? 1 << 16 : 0) | fg_code << 8 | bg_code;
+}
+
+// The monochrome adapter.
+void monochrome_pen(int attr, pen& p, sgr_builder& sgr) {
+    p.reverse = (attr & 0x77) == 0x70;
+    p.blank = (attr & 0x77) == 0;
+    p.underline = !p.blank && (attr & 7) == 1;
+    p.bold = !p.blank && (attr & 8) != 0;
+    if (p.bold) sgr.parameter(1);
+    if (p.underline) sgr.parameter(4);
+    if (p.reverse) sgr.parameter(7);
+    p.key = (p.bold ? 1 : 0) | (p.underline ? 2 : 0) | (p.reverse ? 4 : 0);
+}
+
+}  // namespace
+
+pens::pens(const terminal_caps& caps) {
+    const bool has_colours = shows_colour(caps);
+    const bool has_bright = caps.colors >= 16;
+    for (int attr = 0; attr < 256; ++attr) {
+        pen& p = table_[static_cast<std::size_t>(attr)];
+        sgr_builder sgr;
+        if (has_colours)
+            colour_pen(attr, has_bright, p, sgr);
+        else
+            monochrome_pen(attr, p, sgr);
+        // An erased cell takes the pen's colours but none of its attributes.
+        p.erasable = !p.bold && !p.underline && !p.reverse;
+        sgr.finish();
+        p.sgr = sgr.text;
+        p.size = sgr.size;
+    }
+}
+
+template <typename Out>
+void pens::write_change(int from_attr, int attr, Out& out) const {
+    const pen& to = of(attr);
+    if (from_attr >= 0 && of(from_attr).key == to.key) return;
+    // From an unknown pen, or where an attribute has to go: only the full form with its reset is
+    // sure to turn attributes off (SGR 22, 24, 27 are not everywhere).
+    if (from_attr < 0) {
+        out.append(to.sgr.data(), to.size);
+        return;
+    }
+    const pen& from = of(from_attr);
+    if ((from.bold && !to.bold) || (from.underline && !to.underline) || (from.reverse && !to.reverse)) {
+        out.append(to.sgr.data(), to.size);
+        return;
+    }
+    out += "\x1b[";
+    bool first = true;
+    const auto parameter = [&](int n) {
+        if (!first) out += ';';
+        first = false;
+        append_decimal(out, n);
+    };
+    if (to.bold && !from.bold) parameter(1);
+    if (to.underline && !from.underline) parameter(4);
+    if (to.reverse && !from.reverse) parameter(7);
+    if (to.fg_code != from.fg_code) parameter(to.fg_code);
+    if (to.bg_code != from.bg_code) parameter(to.bg_code);
+    out += 'm';
+}
+
+void pens::append_change(int from_attr, int attr, std::string& out) const { write_change(from_attr, attr, out); }
+
+int pens::change_cost(int from_attr, int attr) const {
+    byte_count count;
+    write_change(from_attr, attr, count);
+    return count.size;
+}
+
+}  // namespace platform::terminal
