@@ -44,18 +44,28 @@ TEST(CursorMoves, ShortestMoveForEachCase) {
         {"row unknown: cup",              none,      -1, 10,  4, 10, "\x1b[5;11H"},
         {"cup alone",                     cup_only,   3, 10,  3, 30, "\x1b[4;31H"},
         {"no cup: the CSI form",          [](terminal_caps& c) { c = terminal_caps{}; }, 3, 10, 4, 0, "\x1b[5H"},
+        {"no LF onto the last row",       none,      22,  0, 24,  0, "\x1b[25d"},
+        {"LF to the row above it",        none,      22,  0, 23,  0, "\r\n"},
     };
     // clang-format on
     for (const auto& row : table) {
         terminal_caps caps = testing_pc::xterm_256color_caps();
         row.caps(caps);
-        const cursor_moves moves(caps);
+        cursor_moves moves(caps);
+        moves.set_terminal_rows(25);
         std::string out;
         moves.append(row.from_row, row.from_column, row.row, row.column, out);
         EXPECT_EQ(visible(out), visible(row.bytes)) << row.name;
         EXPECT_EQ(moves.cost(row.from_row, row.from_column, row.row, row.column), static_cast<int>(out.size()))
             << row.name;
     }
+}
+
+TEST(CursorMoves, NoLineFeedWhileTheTerminalsHeightIsNotKnown) {
+    const cursor_moves moves(testing_pc::xterm_256color_caps());
+    std::string out;
+    moves.append(12, 10, 13, 0, out);
+    EXPECT_EQ(visible(out), visible("\x1b[14d\r"));
 }
 
 TEST(CursorMoves, EachCapabilityIsExpandedOncePerArgument) {
