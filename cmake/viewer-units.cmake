@@ -9,7 +9,7 @@ set(QLHELP_VIEWER_UNITS
   console/keyboard.cpp
   help/topic_list.cpp
   help/hit_test.cpp
-  help/page.cpp
+  help/page_drawing.cpp
   help/text_pages.cpp
   help/pictures.cpp
   control/help_viewer.cpp

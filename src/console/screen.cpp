@@ -7,9 +7,9 @@ std::uint8_t byte(int value) { return static_cast<std::uint8_t>(value); }
 }  // namespace
 
 void screen::put_cell(bool highlight, std::uint8_t character, int column, int row) {
-    const color_settings& colors = settings_.colors;
-    const unsigned background = highlight ? colors.highlight_background : colors.background;
-    const auto word = static_cast<std::uint16_t>(character | colors.foreground << 8 | background << 12);
+    const color_settings& colours = settings_.colours;
+    const unsigned background = highlight ? colours.highlight_background : colours.background;
+    const auto word = static_cast<std::uint16_t>(character | colours.foreground << 8 | background << 12);
     const auto offset = static_cast<std::uint16_t>(row * 160 + column * 2);
     pc_.poke16(env_.video_segment(), offset, word);
 }
@@ -25,37 +25,37 @@ void screen::write_text_highlight(std::string_view text, int column, int row) { 
 
 void screen::set_cursor(std::uint8_t page, int column, int row) { pc_.bios_set_cursor(page, byte(row), byte(column)); }
 
-void screen::write_char_attr(std::uint8_t page, const text_color& color, std::uint16_t count, std::uint8_t character) {
-    pc_.bios_write_char_attr(character, page, color_attribute(color), count);
+void screen::write_char_attr(std::uint8_t page, const text_color& colour, std::uint16_t count, std::uint8_t character) {
+    pc_.bios_write_char_attr(character, page, color_attribute(colour), count);
 }
 
-void screen::scroll_window(const text_color& color, int right, int bottom, int left, int top, std::uint8_t lines) {
-    pc_.bios_scroll_up(lines, color_attribute(color), byte(top), byte(left), byte(bottom), byte(right));
+void screen::scroll_window(const text_color& colour, int right, int bottom, int left, int top, std::uint8_t lines) {
+    pc_.bios_scroll_up(lines, color_attribute(colour), byte(top), byte(left), byte(bottom), byte(right));
 }
 
-text_color screen::normal_color() const { return {settings_.colors.foreground, settings_.colors.background, false}; }
+text_color screen::normal_colour() const { return {settings_.colours.foreground, settings_.colours.background, false}; }
 
-text_color screen::highlight_color() const {
-    return {settings_.colors.foreground, settings_.colors.highlight_background, false};
+text_color screen::highlight_colour() const {
+    return {settings_.colours.foreground, settings_.colours.highlight_background, false};
 }
 
 void screen::fill_window(int right, int bottom, int left, int top, std::uint8_t lines) {
-    scroll_window(normal_color(), right, bottom, left, top, lines);
+    scroll_window(normal_colour(), right, bottom, left, top, lines);
 }
 
 void screen::clear_working_area() { fill_window(78, 21, 19, 4, 0); }
 
-void screen::draw_frame(std::uint8_t page, const text_color& color, frame_style style, int right, int bottom, int left,
+void screen::draw_frame(std::uint8_t page, const text_color& colour, frame_style style, int right, int bottom, int left,
                         int top) {
-    draw_frame_chars(page, color, frame_styles[static_cast<std::size_t>(style)], right, bottom, left, top);
+    draw_frame_chars(page, colour, frame_styles[static_cast<std::size_t>(style)], right, bottom, left, top);
 }
 
-void screen::draw_frame_chars(std::uint8_t page, const text_color& color, const frame_chars& chars, int right,
+void screen::draw_frame_chars(std::uint8_t page, const text_color& colour, const frame_chars& chars, int right,
                               int bottom, int left, int top) {
     const int width = right - left - 1 < 1 ? 0 : right - left - 1;
     const auto step = [&](int column, int row, std::uint16_t character, int count) {
         set_cursor(page, column, row);
-        write_char_attr(page, color, static_cast<std::uint16_t>(count), static_cast<std::uint8_t>(character));
+        write_char_attr(page, colour, static_cast<std::uint16_t>(count), static_cast<std::uint8_t>(character));
     };
     step(left, top, chars.top_left, 1);
     step(left + 1, top, chars.top, width);

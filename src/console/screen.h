@@ -43,18 +43,18 @@ public:
 
     // BIOS path.
     void set_cursor(std::uint8_t page, int column, int row);
-    void write_char_attr(std::uint8_t page, const text_color& color, std::uint16_t count, std::uint8_t character);
-    void scroll_window(const text_color& color, int right, int bottom, int left, int top, std::uint8_t lines);
+    void write_char_attr(std::uint8_t page, const text_color& colour, std::uint16_t count, std::uint8_t character);
+    void scroll_window(const text_color& colour, int right, int bottom, int left, int top, std::uint8_t lines);
     void fill_window(int right, int bottom, int left, int top, std::uint8_t lines);
     void clear_working_area();
-    void draw_frame(std::uint8_t page, const text_color& color, frame_style style, int right, int bottom, int left,
+    void draw_frame(std::uint8_t page, const text_color& colour, frame_style style, int right, int bottom, int left,
                     int top);
-    void draw_frame_chars(std::uint8_t page, const text_color& color, const frame_chars& chars, int right, int bottom,
+    void draw_frame_chars(std::uint8_t page, const text_color& colour, const frame_chars& chars, int right, int bottom,
                           int left, int top);
 
-    // The colours of the settings as text_colors (blink off), for the BIOS path.
-    text_color normal_color() const;
-    text_color highlight_color() const;
+    // The colours of the settings as text_color values (blink off), for the BIOS path.
+    text_color normal_colour() const;
+    text_color highlight_colour() const;
 
 private:
     void write_run(std::string_view text, int column, int row, bool highlight);

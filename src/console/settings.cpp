@@ -21,15 +21,15 @@ void settings_reader::read_settings() {
     const open_result file = files_.dos_open(mode, settings_file_name);
     if (file.error != dos_error::none) return;
 
-    std::array<std::uint8_t, 3> colors{settings_.colors.foreground, settings_.colors.background,
-                                       settings_.colors.highlight_background};
+    std::array<std::uint8_t, 3> colours{settings_.colours.foreground, settings_.colours.background,
+                                       settings_.colours.highlight_background};
     le16 pointer_mask(settings_.mouse.pointer_mask);
     le16 horizontal(settings_.mouse.horizontal_ratio);
     le16 vertical(settings_.mouse.vertical_ratio);
     std::array<std::uint8_t, 52> text_field{};  // the database program's own; of no use here
 
     const std::uint16_t h = file.handle;
-    files_.dos_read(h, 3, colors.data());
+    files_.dos_read(h, 3, colours.data());
     files_.dos_read(h, 2, pointer_mask.bytes.data());
     files_.dos_read(h, 1, &settings_.mouse.mouse_enabled);
     files_.dos_read(h, 1, &settings_.mouse.swap_buttons);
@@ -38,7 +38,7 @@ void settings_reader::read_settings() {
     files_.dos_read(h, 52, text_field.data());
     files_.dos_close(h);
 
-    settings_.colors = {colors[0], colors[1], colors[2]};
+    settings_.colours = {colours[0], colours[1], colours[2]};
     settings_.mouse.pointer_mask = pointer_mask.value();
     settings_.mouse.horizontal_ratio = horizontal.value();
     settings_.mouse.vertical_ratio = vertical.value();

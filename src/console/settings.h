@@ -13,9 +13,9 @@ struct text_color {
     bool blink = false;
 };
 
-constexpr std::uint8_t color_attribute(const text_color& color) {
-    unsigned attribute = static_cast<unsigned>(color.background << 4) | color.foreground;
-    if (color.blink) attribute |= 128;
+constexpr std::uint8_t color_attribute(const text_color& colour) {
+    unsigned attribute = static_cast<unsigned>(colour.background << 4) | colour.foreground;
+    if (colour.blink) attribute |= 128;
     return static_cast<std::uint8_t>(attribute);
 }
 
@@ -34,7 +34,7 @@ struct mouse_settings {
 };
 
 struct display_settings {
-    color_settings colors;
+    color_settings colours;
     mouse_settings mouse;
 };
 

@@ -2,7 +2,7 @@
 // cell (tees over box sides, crossings over dividers), so the order is part of the picture.
 #include <array>
 
-#include "help/pages.h"
+#include "help/page_drawing.h"
 
 namespace help {
 
@@ -77,7 +77,7 @@ void draw_box(console::screen& screen, platform::runtime& rt, int right, int bot
     const auto row_ok = [](int r) { return r >= 0 && r <= 24; };
     if (!column_ok(right) || !column_ok(left) || !row_ok(bottom) || !row_ok(top))
         rt.raise(platform::failure::range_error);
-    screen.draw_frame(0, screen.normal_color(), console::frame_style::single_lines, right, bottom, left, top);
+    screen.draw_frame(0, screen.normal_colour(), console::frame_style::single_lines, right, bottom, left, top);
 }
 
 // From the top band down: an up-arrow on row 7, a crossing over the divider on row 8, a vertical line
@@ -99,9 +99,9 @@ void draw_picture(console::screen& screen, platform::runtime& rt, const std::arr
             case k::box: draw_box(screen, rt, step.right, step.bottom, step.left, step.top); break;
             case k::blank_frame: {
                 const console::frame_chars blanks{blank, blank, blank, blank, blank, blank, blank, blank};
-                const console::text_color color =
-                    step.colour == ink::highlight ? screen.highlight_color() : screen.normal_color();
-                screen.draw_frame_chars(0, color, blanks, step.right, step.bottom, step.left, step.top);
+                const console::text_color colour =
+                    step.colour == ink::highlight ? screen.highlight_colour() : screen.normal_colour();
+                screen.draw_frame_chars(0, colour, blanks, step.right, step.bottom, step.left, step.top);
                 break;
             }
             case k::bars:

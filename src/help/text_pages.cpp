@@ -2,7 +2,7 @@
 // lines from column 20 to at most column 77, the first line of a paragraph indented by three blanks,
 // every line of a paragraph but its last justified by hand to exactly 58 characters, option names
 // in the highlight colour at column 27. Constant data only; the screen writer draws the runs.
-#include "help/page.h"
+#include "help/page_data.h"
 
 #include <array>
 #include <cstdint>
@@ -361,7 +361,7 @@ constexpr text_block program_author[] = {
 // Topic 14, "Colors": rows 5..20.
 
 // Paragraph, rows 5..10.
-constexpr text_run colors_text[] = {
+constexpr text_run colour_text[] = {
     {"   The color option  changes the screen colors of Quillory", 20,  0, normal},
     {"Ledgers to suit your monitor and taste. To reach it, press", 20,  1, normal},
     {"the",                                                        20,  2, normal},
@@ -372,8 +372,8 @@ constexpr text_run colors_text[] = {
     {"done, so that your colors are kept for next time.",          20,  5, normal},
 };
 
-// The keys of the color settings (rows 12..16).
-constexpr text_run colors_keys[] = {
+// The keys of the colour settings (rows 12..16).
+constexpr text_run colour_keys[] = {
     {"F1 - Change Foreground Color",     20,  0, normal},
     {"F2 - Change Background Color",     20,  1, normal},
     {"F3 - Change Border Color",         20,  2, normal},
@@ -388,9 +388,9 @@ constexpr text_run monochrome_text[] = {
     {"message 'No Colors On Monochrome Display'.",                 20,  2, normal},
 };
 
-constexpr text_block colors[] = {
-    { 5, colors_text},
-    {12, colors_keys},
+constexpr text_block colours[] = {
+    { 5, colour_text},
+    {12, colour_keys},
     {18, monochrome_text},
 };
 
@@ -455,7 +455,7 @@ constexpr std::array<text_page, 18> pages = {
     find_expense,     // 11 Find Expense
     files_bbses,      // 12 Files/BBSes
     program_author,   // 13 Program Author
-    colors,           // 14 Colors
+    colours,           // 14 Colors
     {},               // 15 Main Display: a picture
     file_id_diz,      // 16 File_ID.DIZ
     program_setup,    // 17 Program Setup

@@ -1,6 +1,6 @@
 #include "help/topic_list.h"
 
-#include "help/pages.h"
+#include "help/page_drawing.h"
 
 namespace help {
 

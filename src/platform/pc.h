@@ -1,7 +1,7 @@
 // The virtual PC: every DOS, BIOS, video memory, timer and mouse driver service the viewer uses.
 // Services take and give what the PC would (registers' worth of integers), so the units above read
-// like the program they re-create. Two implementations: the terminal back-end and the scripted one
-// used by the tests.
+// like the program they re-create. Each back-end implements it: the terminal, the DOS program, and the
+// scripted one used by the tests (src/platform/README.md lists them).
 #pragma once
 
 #include <cstdint>

@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (machine.reads != std::size(read_sizes) || !machine.closed) std::abort();
     const model want(data, size);
     const console::display_settings& got = reader.settings();
-    if (got.colors.foreground != want.bytes[0] || got.colors.background != want.bytes[1] ||
-        got.colors.highlight_background != want.bytes[2] || got.mouse.pointer_mask != want.word(3) ||
+    if (got.colours.foreground != want.bytes[0] || got.colours.background != want.bytes[1] ||
+        got.colours.highlight_background != want.bytes[2] || got.mouse.pointer_mask != want.word(3) ||
         got.mouse.mouse_enabled != want.bytes[5] || got.mouse.swap_buttons != want.bytes[6] ||
         got.mouse.horizontal_ratio != want.word(7) || got.mouse.vertical_ratio != want.word(9))
         std::abort();

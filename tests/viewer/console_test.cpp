@@ -48,8 +48,8 @@ protected:
 
 TEST_F(Settings, WithoutAFileTheDefaultsHold) {
     const display_settings& s = read();
-    EXPECT_EQ(console::color_attribute(rig.screen.normal_color()), 0x20);
-    EXPECT_EQ(console::color_attribute(rig.screen.highlight_color()), 0x70);
+    EXPECT_EQ(console::color_attribute(rig.screen.normal_colour()), 0x20);
+    EXPECT_EQ(console::color_attribute(rig.screen.highlight_colour()), 0x70);
     EXPECT_EQ(s.mouse.pointer_mask, 2);
     EXPECT_EQ(s.mouse.mouse_enabled, 1);
     EXPECT_EQ(s.mouse.swap_buttons, 0);
@@ -61,8 +61,8 @@ TEST_F(Settings, AWholeFileIsTakenFieldByFieldLittleEndian) {
     dir.write("QL_CONFG.DEF", bytes({15, 1, 4, 0x34, 0x12, 2, 9, 0x10, 0x00, 0x00, 0x01}) + std::string(52, 'x') +
                                   std::string(100, 'y'));
     const display_settings& s = read();
-    EXPECT_EQ(console::color_attribute(rig.screen.normal_color()), 0x1F);
-    EXPECT_EQ(console::color_attribute(rig.screen.highlight_color()), 0x4F);
+    EXPECT_EQ(console::color_attribute(rig.screen.normal_colour()), 0x1F);
+    EXPECT_EQ(console::color_attribute(rig.screen.highlight_colour()), 0x4F);
     EXPECT_EQ(s.mouse.pointer_mask, 0x1234);
     EXPECT_EQ(s.mouse.mouse_enabled, 2);
     EXPECT_EQ(s.mouse.swap_buttons, 9);
@@ -79,9 +79,9 @@ TEST_F(Settings, AWholeFileIsTakenFieldByFieldLittleEndian) {
 TEST_F(Settings, AShortFileFillsWhatItHoldsAndLeavesTheRest) {
     dir.write("QL_CONFG.DEF", bytes({15, 1, 4, 0x41}));
     const display_settings& s = read();
-    EXPECT_EQ(s.colors.foreground, 15);
-    EXPECT_EQ(s.colors.background, 1);
-    EXPECT_EQ(s.colors.highlight_background, 4);
+    EXPECT_EQ(s.colours.foreground, 15);
+    EXPECT_EQ(s.colours.background, 1);
+    EXPECT_EQ(s.colours.highlight_background, 4);
     EXPECT_EQ(s.mouse.pointer_mask, 0x0041) << "low byte from the file, high byte kept";
     EXPECT_EQ(s.mouse.mouse_enabled, 1);
     EXPECT_EQ(s.mouse.horizontal_ratio, 8);
@@ -94,9 +94,9 @@ TEST_F(Settings, FilesThatGiveNothingLeaveTheDefaults) {
         dir.write("QL_CONFG.DEF", content, mode);
         fresh.reader.read_settings();
         const display_settings& s = fresh.reader.settings();
-        EXPECT_EQ(s.colors.foreground, 0) << content.size();
-        EXPECT_EQ(s.colors.background, 2);
-        EXPECT_EQ(s.colors.highlight_background, 7);
+        EXPECT_EQ(s.colours.foreground, 0) << content.size();
+        EXPECT_EQ(s.colours.background, 2);
+        EXPECT_EQ(s.colours.highlight_background, 7);
         EXPECT_EQ(s.mouse.pointer_mask, 2);
         EXPECT_EQ(s.mouse.mouse_enabled, 1);
     }
@@ -171,7 +171,7 @@ TEST_F(Screen, FramesOfEveryStyle) {
     };
     for (int style = 0; style < 4; ++style) {
         console_rig fresh;
-        fresh.screen.draw_frame(0, fresh.screen.highlight_color(), static_cast<console::frame_style>(style), 13, 12,
+        fresh.screen.draw_frame(0, fresh.screen.highlight_colour(), static_cast<console::frame_style>(style), 13, 12,
                                 10, 10);
         EXPECT_EQ(testing_pc::text_dump(fresh.pc.video, 0xB800, 10, 12, 10, 13), expected[style]) << style;
         EXPECT_EQ(testing_pc::attribute_dump(fresh.pc.video, 0xB800, 11, 11, 10, 13), "70000070\n");
@@ -179,7 +179,7 @@ TEST_F(Screen, FramesOfEveryStyle) {
 }
 
 TEST_F(Screen, FramesDrawInTheirStepOrderAndLeaveTheCursorBelowTheTopLeftCorner) {
-    screen.draw_frame(0, screen.normal_color(), console::frame_style::single_lines, 14, 8, 10, 5);
+    screen.draw_frame(0, screen.normal_colour(), console::frame_style::single_lines, 14, 8, 10, 5);
     std::vector<std::vector<long>> steps;  // (row, column, character, count)
     const auto& calls = rig.pc.calls;
     for (std::size_t i = 0; i + 1 < calls.size(); ++i)
@@ -194,16 +194,16 @@ TEST_F(Screen, FramesDrawInTheirStepOrderAndLeaveTheCursorBelowTheTopLeftCorner)
 }
 
 TEST_F(Screen, NarrowAndFlatFramesHaveNoRunsOrNoSides) {
-    screen.draw_frame(0, screen.normal_color(), console::frame_style::double_lines, 11, 3, 10, 0);
+    screen.draw_frame(0, screen.normal_colour(), console::frame_style::double_lines, 11, 3, 10, 0);
     EXPECT_EQ(text(0, 3, 10, 11), "╔╗\n║║\n║║\n╚╝\n");
     console_rig flat;
-    flat.screen.draw_frame(0, flat.screen.normal_color(), console::frame_style::single_lines, 15, 6, 10, 5);
+    flat.screen.draw_frame(0, flat.screen.normal_colour(), console::frame_style::single_lines, 15, 6, 10, 5);
     EXPECT_EQ(testing_pc::text_dump(flat.pc.video, 0xB800, 5, 6, 10, 15), "┌────┐\n└────┘\n");
 }
 
 TEST_F(Screen, AFrameOfBlanksIsAHollowRectangleInTheFrameColour) {
     const console::frame_chars blanks{32, 32, 32, 32, 32, 32, 32, 32};
-    screen.draw_frame_chars(0, screen.highlight_color(), blanks, 24, 8, 20, 5);
+    screen.draw_frame_chars(0, screen.highlight_colour(), blanks, 24, 8, 20, 5);
     EXPECT_EQ(attrs(5, 8, 20, 24), "7070707070\n7000000070\n7000000070\n7070707070\n");
     EXPECT_EQ(text(5, 8, 20, 24), "     \n     \n     \n     \n");
 }

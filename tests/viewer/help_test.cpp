@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "help/hit_test.h"
-#include "help/pages.h"
+#include "help/page_drawing.h"
 #include "help/topic_list.h"
 #include "scripted_pc.h"
 #include "screen_dump.h"
@@ -207,7 +207,7 @@ TEST(Pictures, MouseHelp) {
 
 TEST(Pictures, WithTheHighlightEqualToTheNormalColourTheMainDisplayShowsOnlyItsLabels) {
     help_rig rig;
-    rig.settings.colors.highlight_background = rig.settings.colors.background;
+    rig.settings.colours.highlight_background = rig.settings.colours.background;
     rig.topics.show_topic(15);
     EXPECT_EQ(rig.working_area_backgrounds(), repeated(std::string(60, '2'), 18));
 }

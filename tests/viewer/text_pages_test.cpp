@@ -17,7 +17,7 @@
 #include "console/environment.h"
 #include "console/screen.h"
 #include "console/settings.h"
-#include "help/page.h"
+#include "help/page_data.h"
 #include "help/topic_list.h"
 #include "platform/runtime.h"
 #include "scripted_pc.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "console/screen.h"
-#include "help/page.h"
+#include "help/page_data.h"
 #include "platform/runtime.h"
 
 namespace help {

@@ -1,4 +1,4 @@
-#include "help/pages.h"
+#include "help/page_drawing.h"
 
 namespace help {
 
