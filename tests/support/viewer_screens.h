@@ -7,11 +7,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/environment.h"
+#include "console/screen.h"
+#include "console/settings.h"
 #include "control/program.h"
+#include "help/topic_list.h"
+#include "platform/runtime.h"
 #include "platform/host/video_memory.h"
 #include "scripted_pc.h"
 
 namespace testing_pc {
+
+// A topic's page drawn alone on a fresh colour screen with the default settings.
+inline void draw_page_alone(scripted_pc& pc, int topic) {
+    platform::runtime rt(pc);
+    console::environment env(rt);
+    env.check_dos_version();
+    env.check_video_mode();
+    console::display_settings settings;
+    console::screen screen(pc, env, settings);
+    help::topic_list topics(rt, screen);
+    topics.build_tables();
+    topics.show_topic(topic);
+}
 
 struct screen_frame {
     std::array<std::uint16_t, platform::host::video_memory::cells> cells{};

@@ -11,6 +11,7 @@
 #include "scripted_pc.h"
 #include "screen_dump.h"
 #include "temp_dir.h"
+#include "viewer_screens.h"
 
 using testing_pc::scripted_pc;
 
@@ -22,15 +23,7 @@ constexpr std::uint16_t before_pattern = 0x0758;  // 'X', grey on black: what th
 // The working area of a topic's page drawn alone on a fresh machine, as text and backgrounds.
 std::string page_alone(int topic) {
     scripted_pc pc;
-    platform::runtime rt(pc);
-    console::environment env(rt);
-    env.check_dos_version();
-    env.check_video_mode();
-    console::display_settings settings;
-    console::screen screen(pc, env, settings);
-    help::topic_list topics(rt, screen);
-    topics.build_tables();
-    topics.show_topic(topic);
+    testing_pc::draw_page_alone(pc, topic);
     return testing_pc::text_dump(pc.video, 0xB800, 4, 21, 19, 78) +
            testing_pc::background_dump(pc.video, 0xB800, 4, 21, 19, 78);
 }

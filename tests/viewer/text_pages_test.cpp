@@ -14,14 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "console/environment.h"
-#include "console/screen.h"
-#include "console/settings.h"
 #include "help/page_data.h"
-#include "help/topic_list.h"
-#include "platform/runtime.h"
 #include "scripted_pc.h"
 #include "screen_dump.h"
+#include "viewer_screens.h"
 
 namespace {
 
@@ -542,15 +538,7 @@ TEST(text_pages, shared_lists_read_the_same_on_every_page) {
     // The field's rows `first`..`first + rows - 1` of a topic's page drawn alone on a fresh machine.
     const auto drawn = [](int topic, int first, int rows) {
         testing_pc::scripted_pc pc;
-        platform::runtime rt(pc);
-        console::environment env(rt);
-        env.check_dos_version();
-        env.check_video_mode();
-        console::display_settings settings;
-        console::screen screen(pc, env, settings);
-        help::topic_list topics(rt, screen);
-        topics.build_tables();
-        topics.show_topic(topic);
+        testing_pc::draw_page_alone(pc, topic);
         const int last = first + rows - 1;
         return testing_pc::text_dump(pc.video, 0xB800, first, last, field_left, field_right) +
                testing_pc::attribute_dump(pc.video, 0xB800, first, last, field_left, field_right);

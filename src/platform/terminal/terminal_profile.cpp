@@ -18,6 +18,8 @@ constexpr std::string_view cursor_hidden = "\x1b[?25l";
 constexpr std::string_view cursor_shown = "\x1b[?25h";
 }  // namespace common
 
+namespace scan = host::scan;
+
 struct terminfo_key {
     const char* capability;
     std::uint8_t scan;
@@ -25,12 +27,14 @@ struct terminfo_key {
 };
 // clang-format off
 constexpr std::array<terminfo_key, 22> terminfo_keys = {{
-    {"kcuu1", 72, "\x1bOA"},  {"kcud1", 80, "\x1bOB"},   {"kcub1", 75, "\x1bOD"},   {"kcuf1", 77, "\x1bOC"},
-    {"khome", 71, "\x1bOH"},  {"kend", 79, "\x1bOF"},    {"kpp", 73, "\x1b[5~"},    {"knp", 81, "\x1b[6~"},
-    {"kich1", 82, "\x1b[2~"}, {"kdch1", 83, "\x1b[3~"},  {"kf1", 59, "\x1bOP"},     {"kf2", 60, "\x1bOQ"},
-    {"kf3", 61, "\x1bOR"},    {"kf4", 62, "\x1bOS"},     {"kf5", 63, "\x1b[15~"},   {"kf6", 64, "\x1b[17~"},
-    {"kf7", 65, "\x1b[18~"},  {"kf8", 66, "\x1b[19~"},   {"kf9", 67, "\x1b[20~"},   {"kf10", 68, "\x1b[21~"},
-    {"kf11", 133, "\x1b[23~"}, {"kf12", 134, "\x1b[24~"},
+    {"kcuu1", scan::up, "\x1bOA"},       {"kcud1", scan::down, "\x1bOB"},      {"kcub1", scan::left, "\x1bOD"},
+    {"kcuf1", scan::right, "\x1bOC"},    {"khome", scan::home, "\x1bOH"},      {"kend", scan::end, "\x1bOF"},
+    {"kpp", scan::page_up, "\x1b[5~"},   {"knp", scan::page_down, "\x1b[6~"},  {"kich1", scan::insert, "\x1b[2~"},
+    {"kdch1", scan::del, "\x1b[3~"},     {"kf1", scan::f1, "\x1bOP"},          {"kf2", scan::f1 + 1, "\x1bOQ"},
+    {"kf3", scan::f1 + 2, "\x1bOR"},     {"kf4", scan::f1 + 3, "\x1bOS"},      {"kf5", scan::f1 + 4, "\x1b[15~"},
+    {"kf6", scan::f1 + 5, "\x1b[17~"},   {"kf7", scan::f1 + 6, "\x1b[18~"},    {"kf8", scan::f1 + 7, "\x1b[19~"},
+    {"kf9", scan::f1 + 8, "\x1b[20~"},   {"kf10", scan::f1 + 9, "\x1b[21~"},   {"kf11", scan::f11, "\x1b[23~"},
+    {"kf12", scan::f12, "\x1b[24~"},
 }};
 // clang-format on
 
