@@ -79,3 +79,35 @@ test-dos: dos
 	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target dos_screens
 	tests/dos/run-tests $(DOS_BUILD) $(BUILD)/tests/dos/dos_screens
+
+# The viewer in a web page: $(WEB_BUILD)/ holds index.html, qlhelp.js and qlhelp.wasm for a web server,
+# and qlhelp.html, one file that works when opened from disk. The same units again, compiled by clang
+# for wasm32. make test-web runs the page in headless Chromium and compares every screen with the
+# scripted back-end's; its module has asyncify's run-time checks in ($(WEB_TEST_BUILD)/).
+WEB_BUILD ?= build-web
+WEB_TEST_BUILD ?= build-web-test
+WEB_CXX ?= clang++-14
+WEB_PORT ?= 8080
+.PHONY: web test-web serve-web bench-web
+
+define web_page
+	@cmake -S src/platform/web -B $(1)/cmake -G Ninja -DCMAKE_CXX_COMPILER=$(WEB_CXX) \
+	  -DQLHELP_WEB_OUT=$(abspath $(1)) $(2) >/dev/null
+	cmake --build $(1)/cmake -j $(JOBS)
+endef
+
+web:
+	@scripts/install-deps web
+	$(call web_page,$(WEB_BUILD),-DQLHELP_WEB_ASSERTS=OFF)
+
+test-web: web
+	@scripts/install-deps test web
+	$(call web_page,$(WEB_TEST_BUILD),-DQLHELP_WEB_ASSERTS=ON)
+	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target web_screens
+	node --test-reporter=spec tests/web/page.test.js --test-build $(WEB_TEST_BUILD) --build $(WEB_BUILD) \
+	  --screens $(BUILD)/tests/web/web_screens --source web
+
+# A quick look: the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C.
+serve-web: web
+	node scripts/serve-web $(WEB_BUILD) $(WEB_PORT)

@@ -1,0 +1,31 @@
+// The module's entry points, called by the page. Each run is a new instance of the module, so nothing
+// here is ever started twice.
+#include <cstddef>
+#include <cstdint>
+
+#include "control/program.h"
+#include "platform/host/cp437.h"
+#include "platform/web/runtime_heap.h"
+#include "platform/web/web_pc.h"
+
+extern "C" {
+
+// Runs the viewer; size -1 means that there is no settings file. Comes back into the page only by
+// suspending in a wait (the page rewinds it) or through the page's exit.
+__attribute__((export_name("qlhelp_run"))) void qlhelp_run(const std::uint8_t* settings, std::int32_t size) {
+    // On the heap: the key queue alone would take a good part of the stack.
+    auto* machine = new platform::web::web_pc(size < 0 ? nullptr : settings, size < 0 ? 0 : static_cast<std::size_t>(size));
+    control::run_program(*machine);
+}
+
+// The page's glyphs: the Unicode character that shows a code page 437 code.
+__attribute__((export_name("qlhelp_unicode"))) std::uint32_t qlhelp_unicode(std::uint32_t code) {
+    return platform::host::cp437_unicode[code & 0xFF];
+}
+
+// Memory the page fills before a run: the settings file's bytes, the save area of a suspended run.
+__attribute__((export_name("qlhelp_alloc"))) void* qlhelp_alloc(std::size_t bytes) {
+    return platform::web::heap_allocate(bytes);
+}
+
+}  // extern "C"

@@ -1,0 +1,41 @@
+// Puts the page together from web/ and the module: OUT/index.html with qlhelp.js and qlhelp.wasm for
+// a web server, and OUT/qlhelp.html, one file with the script and the module inside it, which works
+// when opened from disk (where the browser refuses to fetch files or load modules).
+//
+//   node web/build-page.js WEB_DIR OUT_DIR      (OUT_DIR holds qlhelp.wasm already)
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const crypto = require('crypto');
+
+const [webDir, outDir] = process.argv.slice(2);
+const read = (name) => fs.readFileSync(path.join(webDir, name), 'utf8');
+const template = read('index.html');
+const style = read('qlhelp.css');
+const script = read('qlhelp.js');
+const wasm = fs.readFileSync(path.join(outDir, 'qlhelp.wasm'));
+
+const hash = (text) => "'sha256-" + crypto.createHash('sha256').update(text, 'utf8').digest('base64') + "'";
+// Nothing but the page's own script, style and module runs; no other source is reached.
+function policy(scripts, connect) {
+  return ["default-src 'none'", 'script-src ' + scripts + " 'wasm-unsafe-eval'", 'style-src ' + hash(style),
+    'connect-src ' + connect, "base-uri 'none'", "form-action 'none'"].join('; ');
+}
+
+function page(csp, scripts) {
+  for (const part of scripts) {
+    if (/<\/script|<!--/i.test(part)) throw new Error('an inline script would end early');
+  }
+  return template.replace('{{CSP}}', () => csp).replace('{{STYLE}}', () => style)
+    .replace('{{SCRIPTS}}', () => scripts.map((s) => '<script>' + s + '</script>').join('\n'));
+}
+
+fs.mkdirSync(outDir, { recursive: true });
+const served = template.replace('{{CSP}}', () => policy("'self'", "'self'")).replace('{{STYLE}}', () => style)
+  .replace('{{SCRIPTS}}', () => '<script src="qlhelp.js"></script>');
+fs.writeFileSync(path.join(outDir, 'index.html'), served);
+fs.writeFileSync(path.join(outDir, 'qlhelp.js'), script);
+
+const carried = 'var QLHELP_WASM_BASE64 = "' + wasm.toString('base64') + '";';
+fs.writeFileSync(path.join(outDir, 'qlhelp.html'),
+  page(policy(hash(carried) + ' ' + hash(script), "'none'"), [carried, script]));

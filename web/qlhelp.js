@@ -1,0 +1,496 @@
+// The page around the viewer's module: it loads the module, starts a run of it, shows the screen the
+// module presents as DOM text, and hands it keys and the mouse as the PC's keyboard and mouse driver
+// would. The module suspends (binaryen's asyncify) whenever it waits, so the page runs nothing while
+// the viewer is idle.
+(function (global) {
+  'use strict';
+
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const CELLS = COLUMNS * ROWS;
+  // The page's queue of inputs the module has not taken yet; past this, all but Escape are dropped.
+  const MAX_PENDING = 4096;
+  // At most this much of a settings file is handed to the viewer, which reads 63 bytes of it.
+  const MAX_SETTINGS_BYTES = 65536;
+
+  // ---- Keys, as the PC's keyboard gives them: an ordinary character code, or 0 then a scan code.
+
+  // Extended keys by name: plain (and with Shift), with Ctrl, with Alt.
+  const EXTENDED = {
+    ArrowUp: [72, 141, 152], ArrowDown: [80, 145, 160], ArrowLeft: [75, 115, 155], ArrowRight: [77, 116, 157],
+    Home: [71, 119, 151], End: [79, 117, 159], PageUp: [73, 132, 153], PageDown: [81, 118, 161],
+    Insert: [82, 146, 162], Delete: [83, 147, 163],
+    F11: [133, 137, 139], F12: [134, 138, 140],
+  };
+  // Physical keys' scan codes, for Alt with a letter or digit.
+  const SCAN = {
+    KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
+    KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
+    KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50,
+    Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125, Digit7: 126, Digit8: 127,
+    Digit9: 128, Digit0: 129, Minus: 130, Equal: 131,
+  };
+  // Ctrl with a punctuation key gives a control character.
+  const CTRL_PUNCTUATION = { BracketLeft: 27, Backslash: 28, BracketRight: 29, Digit6: 30, Minus: 31 };
+  // What the browser keeps for itself with Ctrl: reload, tabs and windows, the address bar, copy,
+  // zoom. Meta (the Command or Windows key) and Ctrl+Shift combinations are always the browser's.
+  const BROWSER_CTRL = new Set(['KeyR', 'KeyW', 'KeyT', 'KeyN', 'KeyQ', 'KeyL', 'KeyC', 'Insert', 'Tab', 'PageUp',
+    'PageDown', 'Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'F4']);
+  const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
+
+  function browserKeeps(e) {
+    if (e.metaKey) return true;
+    if (e.ctrlKey && e.shiftKey) return true;
+    if (e.ctrlKey && !e.altKey && BROWSER_CTRL.has(e.code)) return true;
+    if (e.altKey && (e.key === 'F4' || e.key === 'Tab')) return true;
+    return !e.ctrlKey && !e.altKey && BROWSER_KEYS.has(e.key);
+  }
+
+  function ordinary(code) { return { extended: false, code: code }; }
+  function extended(code) { return { extended: true, code: code }; }
+
+  // The PC key of a keydown, or null when it gives none (a modifier alone, a character code page 437
+  // lacks) or the browser keeps it. toCp437 maps a Unicode character to its code, or undefined.
+  function keyOf(e, toCp437) {
+    if (browserKeeps(e)) return null;
+    const altGraph = typeof e.getModifierState === 'function' && e.getModifierState('AltGraph');
+    const ctrl = e.ctrlKey && !altGraph;
+    const alt = e.altKey && !altGraph;
+    const named = EXTENDED[e.key];
+    if (named) return extended(alt ? named[2] : ctrl ? named[1] : named[0]);
+    const f = /^F([1-9]|10)$/.exec(e.key);
+    if (f) {
+      const n = Number(f[1]) - 1;
+      return extended(alt ? 104 + n : ctrl ? 94 + n : e.shiftKey ? 84 + n : 59 + n);
+    }
+    switch (e.key) {
+      case 'Escape': return alt ? extended(1) : ordinary(27);
+      case 'Enter': return alt ? extended(28) : ordinary(ctrl ? 10 : 13);
+      case 'Backspace': return alt ? extended(14) : ordinary(ctrl ? 127 : 8);
+      case 'Tab': return ctrl ? extended(148) : e.shiftKey ? extended(15) : ordinary(9);
+      default: break;
+    }
+    if (alt && !ctrl) return SCAN[e.code] ? extended(SCAN[e.code]) : null;
+    if (ctrl && !alt) {
+      const letter = /^Key([A-Z])$/.exec(e.code);
+      if (letter) return ordinary(letter[1].charCodeAt(0) - 64);
+      if (e.code === 'Digit2') return extended(3);  // Ctrl-@: a zero character, given as 0 then 3
+      return CTRL_PUNCTUATION[e.code] ? ordinary(CTRL_PUNCTUATION[e.code]) : null;
+    }
+    if (ctrl || alt) return null;
+    const chars = Array.from(e.key);
+    if (chars.length !== 1) return null;  // a named key without a PC code, or a modifier
+    const c = chars[0].codePointAt(0);
+    if (c >= 32 && c < 127) return ordinary(c);
+    const code = toCp437(chars[0]);
+    return code === undefined || code === 0 ? null : ordinary(code);
+  }
+
+  // ---- The settings file: ?config=HEX in the address is read as the file's bytes.
+
+  // undefined when the address names no settings file, null when it is not hexadecimal byte pairs.
+  function settingsFromQuery(search) {
+    const params = new URLSearchParams(search);
+    if (!params.has('config')) return undefined;
+    const hex = params.get('config').trim();
+    if (!/^(?:[0-9a-fA-F]{2})*$/.test(hex) || hex.length / 2 > MAX_SETTINGS_BYTES) return null;
+    const bytes = new Uint8Array(hex.length / 2);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+    return bytes;
+  }
+
+  // ---- One run of the module: a new instance, suspended and resumed through asyncify.
+
+  class RunEnded extends Error {
+    constructor(status) { super('the viewer ended'); this.status = status; }
+  }
+
+  const ASYNCIFY_SAVE_BYTES = 4096;
+  const UNWINDING = 1;
+
+  class Run {
+    // settings: the file's bytes, or null for none. display(frame) shows a screen; ended(run) is
+    // told when the viewer has ended or failed.
+    constructor(module, settings, display, ended) {
+      this.module = module;
+      this.settings = settings;
+      this.display = display;
+      this.ended = ended;
+      this.queue = [];
+      this.frame = new Uint16Array(CELLS);
+      this.state = 'starting';  // running, waiting (a timed wait), idle (waits for the user), ended
+      this.status = undefined;
+      this.error = undefined;
+      this.counts = { waits: 0, presents: 0, timers: 0 };
+      this.presentedAt = undefined;  // performance.now() of the last present
+      this.timer = undefined;
+      this.rewinding = false;
+      this.idleWaiters = [];
+      this.exports = undefined;
+    }
+
+    start() {
+      const run = this;
+      const imports = {
+        qlhelp: {
+          wait: (ms) => run.onWait(ms),
+          now: () => Math.floor(performance.now() - run.startedAt) | 0,
+          next_event: (address) => run.onNextEvent(address),
+          present: (address) => run.onPresent(address),
+          exit: (status) => { throw new RunEnded(status); },
+        },
+      };
+      this.exports = new WebAssembly.Instance(this.module, imports).exports;
+      this.startedAt = performance.now();
+      if (this.settings) {
+        this.settingsAt = this.exports.qlhelp_alloc(Math.max(this.settings.length, 1));
+        new Uint8Array(this.exports.memory.buffer, this.settingsAt, this.settings.length).set(this.settings);
+      } else {
+        this.settingsAt = 0;
+      }
+      this.saveAt = this.exports.qlhelp_alloc(ASYNCIFY_SAVE_BYTES);
+      this.enter();
+    }
+
+    // Into the module: the first time, and each time a suspended wait is over.
+    enter() {
+      this.state = 'running';
+      try {
+        this.exports.qlhelp_run(this.settingsAt, this.settings ? this.settings.length : -1);
+      } catch (e) {
+        this.finish(e instanceof RunEnded ? e.status : undefined, e instanceof RunEnded ? undefined : e);
+        return;
+      }
+      if (this.exports.asyncify_get_state() !== UNWINDING) {
+        this.finish(undefined, new Error('the viewer returned without ending'));
+        return;
+      }
+      this.exports.asyncify_stop_unwind();
+      if (this.waitMs < 0) {
+        this.state = 'idle';
+        this.settle();
+      } else {
+        this.state = 'waiting';
+        this.counts.timers++;
+        this.timer = setTimeout(() => this.wake(), this.waitMs);
+      }
+    }
+
+    onWait(ms) {
+      if (this.rewinding) {
+        // Back from the suspension: the wait is over.
+        this.rewinding = false;
+        this.exports.asyncify_stop_rewind();
+        return;
+      }
+      this.counts.waits++;
+      if (this.queue.length > 0) return;  // something came already: no need to wait
+      const view = new Int32Array(this.exports.memory.buffer, this.saveAt, 2);
+      view[0] = this.saveAt + 8;
+      view[1] = this.saveAt + ASYNCIFY_SAVE_BYTES;
+      this.waitMs = ms;
+      this.exports.asyncify_start_unwind(this.saveAt);
+    }
+
+    wake() {
+      if (this.state !== 'idle' && this.state !== 'waiting') return;
+      clearTimeout(this.timer);
+      this.timer = undefined;
+      this.rewinding = true;
+      this.exports.asyncify_start_rewind(this.saveAt);
+      this.enter();
+    }
+
+    onNextEvent(address) {
+      const event = this.queue.shift();
+      if (!event) return 0;
+      new Int32Array(this.exports.memory.buffer, address, 4).set(event);
+      return event[0];
+    }
+
+    onPresent(address) {
+      this.frame = new Uint16Array(this.exports.memory.buffer, address, CELLS).slice();
+      this.counts.presents++;
+      this.presentedAt = performance.now();
+      this.display(this.frame);
+    }
+
+    // An input from the page: [kind, a, b, c] as the module's page_event.
+    push(event) {
+      if (this.state === 'ended') return;
+      const escape = event[0] === 1 && event[1] === 0 && event[2] === 27;
+      if (this.queue.length >= MAX_PENDING && !escape) return;
+      this.queue.push(event);
+      this.wake();
+    }
+
+    key(key) { this.push([1, key.extended ? 1 : 0, key.code, 0]); }
+    mouse(column, row, buttons) { this.push([2, column, row, buttons]); }
+
+    stop() {
+      clearTimeout(this.timer);
+      this.timer = undefined;
+      this.state = 'ended';
+      this.settle();
+    }
+
+    finish(status, error) {
+      this.status = status;
+      this.error = error;
+      this.stop();
+      this.ended(this);
+    }
+
+    // For whoever drives the page: resolved once the viewer waits for nothing but the user, or has ended.
+    whenIdle() {
+      return new Promise((resolve) => { this.idleWaiters.push(resolve); this.settle(); });
+    }
+
+    settle() {
+      if (!(this.state === 'ended' || (this.state === 'idle' && this.queue.length === 0))) return;
+      const waiters = this.idleWaiters;
+      this.idleWaiters = [];
+      for (const resolve of waiters) resolve(this.state);
+    }
+  }
+
+  // ---- The screen: 25 rows of runs of one attribute, as DOM text that can be selected and read.
+
+  class Screen {
+    constructor(element, glyphs) {
+      this.element = element;
+      this.glyphs = glyphs;
+      this.rows = [];
+      this.shown = new Uint16Array(CELLS);
+      this.drawn = false;
+      element.textContent = '';
+      for (let row = 0; row < ROWS; ++row) {
+        const div = document.createElement('div');
+        element.appendChild(div);
+        this.rows.push(div);
+      }
+    }
+
+    draw(frame) {
+      for (let row = 0; row < ROWS; ++row) {
+        const from = row * COLUMNS;
+        let same = this.drawn;
+        for (let i = from; same && i < from + COLUMNS; ++i) same = frame[i] === this.shown[i];
+        if (!same) this.drawRow(row, frame);
+      }
+      this.shown.set(frame);
+      this.drawn = true;
+    }
+
+    drawRow(row, frame) {
+      const div = this.rows[row];
+      const runs = document.createDocumentFragment();
+      const from = row * COLUMNS;
+      for (let start = from; start < from + COLUMNS;) {
+        const attribute = frame[start] >> 8;
+        let end = start;
+        let text = '';
+        while (end < from + COLUMNS && frame[end] >> 8 === attribute) text += this.glyphs[frame[end++] & 0xFF];
+        const span = document.createElement('span');
+        span.className = 'f' + (attribute & 15) + ' b' + (attribute >> 4);
+        span.textContent = text;
+        runs.appendChild(span);
+        start = end;
+      }
+      div.replaceChildren(runs);
+    }
+
+    // The text cell under a point of the window, clamped to the screen.
+    cellAt(clientX, clientY) {
+      const box = this.element.getBoundingClientRect();
+      const clamp = (v, n) => Math.min(n - 1, Math.max(0, v));
+      return {
+        column: clamp(Math.floor((clientX - box.left) * COLUMNS / box.width), COLUMNS),
+        row: clamp(Math.floor((clientY - box.top) * ROWS / box.height), ROWS),
+      };
+    }
+
+    // The largest whole font size at which all 80 columns and 25 rows fit in the room given.
+    fit(width, height) {
+      const probe = document.createElement('span');
+      probe.textContent = '\u2588'.repeat(COLUMNS);
+      probe.style.fontSize = '100px';
+      probe.style.position = 'absolute';
+      probe.style.visibility = 'hidden';
+      this.rows[0].appendChild(probe);
+      const box = probe.getBoundingClientRect();
+      probe.remove();
+      const perPixelWidth = box.width / 100;
+      const perPixelHeight = box.height / 100 * ROWS;
+      const size = Math.max(6, Math.floor(Math.min(width / perPixelWidth, height / perPixelHeight)));
+      this.element.style.fontSize = size + 'px';
+    }
+  }
+
+  // ---- The page
+
+  function decodeBase64(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  class PageProblem extends Error {}
+
+  async function compileModule() {
+    if (typeof global.QLHELP_WASM_BASE64 === 'string') return WebAssembly.compile(decodeBase64(global.QLHELP_WASM_BASE64));
+    if (location.protocol === 'file:') {
+      throw new PageProblem('Opened from a file, this page cannot load qlhelp.wasm (the browser refuses it): ' +
+        'open qlhelp.html instead, which carries the viewer within it, or serve this folder over HTTP.');
+    }
+    const response = await fetch('qlhelp.wasm');
+    if (!response.ok) throw new PageProblem('The viewer (qlhelp.wasm) could not be loaded: ' + response.status + ' ' + response.statusText + '.');
+    // Compiling while the bytes arrive needs the right type; a server that sends another gets the slow way.
+    if ((response.headers.get('Content-Type') || '').split(';')[0].trim() === 'application/wasm') {
+      return WebAssembly.compileStreaming(response);
+    }
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+
+  function page() {
+    const element = document.getElementById('screen');
+    const status = document.getElementById('status');
+    const again = document.getElementById('again');
+    const picker = document.getElementById('settings');
+    const bar = document.getElementById('bar');
+    const api = { run: undefined, timing: {}, ready: undefined };
+    global.qlhelp = api;
+
+    const say = (text) => { status.textContent = text; };
+
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.Instance !== 'function') {
+      say('This browser cannot run WebAssembly, which the viewer needs. Open the page in a browser that can, ' +
+        'or run the viewer in a terminal.');
+      bar.querySelector('#pick').hidden = true;
+      api.ready = Promise.resolve();
+      return;
+    }
+
+    let module;
+    let screen;
+    let toCp437;
+    let settings = null;
+    let settingsName = 'no settings file';
+
+    function fitScreen() {
+      screen.fit(window.innerWidth - 16, window.innerHeight - bar.offsetHeight - 16);
+    }
+
+    function startRun() {
+      if (api.run) api.run.stop();
+      again.hidden = true;
+      say('Settings: ' + settingsName + '.');
+      const run = new Run(module, settings, (frame) => {
+        if (api.timing.firstPresent === undefined) api.timing.firstPresent = performance.now();
+        screen.draw(frame);
+      }, (ended) => {
+        if (ended.error) {
+          say('The viewer stopped with an error (' + ended.error.message + '). ');
+        } else {
+          say('The viewer has ended; its last screen stays as it was. ');
+        }
+        again.hidden = false;
+        again.focus();
+      });
+      api.run = run;
+      run.start();
+      if (api.run === run && run.state !== 'ended') element.focus({ preventScroll: true });
+    }
+
+    async function useFile(file) {
+      const bytes = new Uint8Array(await file.slice(0, MAX_SETTINGS_BYTES).arrayBuffer());
+      settings = bytes;
+      settingsName = file.name + ' (' + file.size + ' bytes)';
+      startRun();
+    }
+
+    // Keys go to the viewer while the screen has the focus.
+    element.addEventListener('keydown', (e) => {
+      if (!api.run || e.isComposing) return;
+      const key = keyOf(e, toCp437);
+      if (!key) return;
+      e.preventDefault();
+      api.run.key(key);
+    });
+
+    // The mouse: a cell and the buttons, sent when either changes. A drag goes on outside the screen
+    // (the pointer is captured); Shift+drag is the browser's, to select text.
+    let last = null;
+    let selecting = false;
+    function sendMouse(e) {
+      if (!api.run) return;
+      const cell = screen.cellAt(e.clientX, e.clientY);
+      const buttons = e.buttons & 7;
+      if (last && last.column === cell.column && last.row === cell.row && last.buttons === buttons) return;
+      last = { column: cell.column, row: cell.row, buttons: buttons };
+      api.run.mouse(cell.column, cell.row, buttons);
+    }
+    element.addEventListener('pointerdown', (e) => {
+      if (e.shiftKey) { selecting = true; return; }
+      e.preventDefault();
+      element.focus({ preventScroll: true });
+      element.setPointerCapture(e.pointerId);
+      sendMouse(e);
+    });
+    element.addEventListener('pointermove', (e) => { if (!selecting) sendMouse(e); });
+    element.addEventListener('pointerup', (e) => {
+      if (selecting) { selecting = e.buttons !== 0; return; }
+      sendMouse(e);
+    });
+    element.addEventListener('pointercancel', (e) => { selecting = false; sendMouse(e); });
+    element.addEventListener('contextmenu', (e) => e.preventDefault());
+
+    again.addEventListener('click', () => startRun());
+    picker.addEventListener('change', () => { if (picker.files.length > 0) useFile(picker.files[0]); });
+    document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
+    document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      document.body.classList.remove('dropping');
+      if (e.dataTransfer.files.length > 0) useFile(e.dataTransfer.files[0]);
+    });
+    window.addEventListener('resize', () => { if (screen) fitScreen(); });
+
+    api.ready = compileModule().then((compiled) => {
+      module = compiled;
+      api.timing.compiled = performance.now();
+      // The glyphs come from the module's own code page 437 chart.
+      const chart = new WebAssembly.Instance(module, {
+        qlhelp: { wait() {}, now() { return 0; }, next_event() { return 0; }, present() {}, exit() {} },
+      }).exports.qlhelp_unicode;
+      const glyphs = [];
+      const codes = new Map();
+      for (let code = 0; code < 256; ++code) {
+        const text = String.fromCodePoint(chart(code));
+        glyphs.push(text);
+        if (!codes.has(text)) codes.set(text, code);
+      }
+      toCp437 = (character) => codes.get(character);
+      screen = new Screen(element, glyphs);
+      fitScreen();
+      const fromAddress = settingsFromQuery(location.search);
+      if (fromAddress === null) {
+        settingsName = 'none (the address\'s config= is not hexadecimal byte pairs)';
+      } else if (fromAddress !== undefined) {
+        settings = fromAddress;
+        settingsName = 'from the address (' + fromAddress.length + ' bytes)';
+      }
+      startRun();
+    }, (problem) => {
+      say(problem instanceof PageProblem ? problem.message : 'The viewer could not be started: ' + problem.message);
+      bar.querySelector('#pick').hidden = true;
+    });
+  }
+
+  if (typeof module === 'object' && module.exports) {
+    module.exports = { keyOf, browserKeeps, settingsFromQuery };
+  } else {
+    page();
+  }
+})(typeof window === 'object' ? window : globalThis);
