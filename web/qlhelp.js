@@ -359,7 +359,7 @@
     const again = document.getElementById('again');
     const picker = document.getElementById('settings');
     const bar = document.getElementById('bar');
-    const api = { run: undefined, timing: {}, ready: undefined };
+    const api = { run: undefined, runs: 0, timing: {}, ready: undefined };
     global.qlhelp = api;
 
     const say = (text) => { status.textContent = text; };
@@ -377,6 +377,7 @@
     let toCp437;
     let settings = null;
     let settingsName = 'no settings file';
+    let last = null;  // what the viewer was last told of the mouse
 
     function fitScreen() {
       screen.fit(window.innerWidth - 16, window.innerHeight - bar.offsetHeight - 16);
@@ -384,6 +385,8 @@
 
     function startRun() {
       if (api.run) api.run.stop();
+      api.runs++;
+      last = null;
       again.hidden = true;
       say('Settings: ' + settingsName + '.');
       const run = new Run(module, settings, (frame) => {
@@ -421,7 +424,6 @@
 
     // The mouse: a cell and the buttons, sent when either changes. A drag goes on outside the screen
     // (the pointer is captured); Shift+drag is the browser's, to select text.
-    let last = null;
     let selecting = false;
     function sendMouse(e) {
       if (!api.run) return;

@@ -58,9 +58,11 @@ public:
     }
 
     bool bios_keystroke_waiting() override {
-        if (taken()) {
+        while (taken() && next_ <= steps_.size()) {
             screens.push_back(shown());
             release();
+            // A mouse step nobody reads is over at once: the next one follows at this same poll.
+            if (!released_ || released_->kind != step::mouse || mouse_used_) break;
         }
         return inner.bios_keystroke_waiting();
     }

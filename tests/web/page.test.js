@@ -1,0 +1,397 @@
+// The page in headless Chromium: every screen it shows is compared cell for cell (character and
+// attribute) with the scripted back-end running the same inputs (web_screens), keys and mouse given
+// through the DevTools protocol as a user's keyboard and mouse would give them.
+//
+//   node tests/web/page.test.js --test-build DIR --build DIR --screens WEB_SCREENS --source WEB_DIR
+//
+// --test-build holds the page whose module checks its suspensions at run time; most cases run there.
+// --build holds the page as make web gives it, tested from disk and over HTTP.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { pathToFileURL } = require('url');
+const { Browser } = require('./cdp');
+const { serve } = require('../../scripts/serve-web');
+const { keyOf } = require('../../web/qlhelp.js');
+
+function option(name) {
+  const i = process.argv.indexOf(name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error('missing ' + name + ' DIR');
+  return path.resolve(process.argv[i + 1]);
+}
+const testBuild = option('--test-build');
+const releaseBuild = option('--build');
+const screensTool = option('--screens');
+
+const COLUMNS = 80;
+const ROWS = 25;
+
+// ---- Inputs, each as the browser is given it and as the scripted back-end is given it
+
+const KEYS = {
+  up: { key: 'ArrowUp', keyCode: 38, bytes: 'x:48' },
+  down: { key: 'ArrowDown', keyCode: 40, bytes: 'x:50' },
+  escape: { key: 'Escape', keyCode: 27, bytes: 'k:1b' },
+  H: { key: 'H', code: 'KeyH', keyCode: 72, text: 'H', modifiers: 8, bytes: 'k:48' },
+  P: { key: 'P', code: 'KeyP', keyCode: 80, text: 'P', modifiers: 8, bytes: 'k:50' },
+  a: { key: 'a', code: 'KeyA', keyCode: 65, text: 'a', bytes: 'k:61' },
+  enter: { key: 'Enter', keyCode: 13, text: '\r', bytes: 'k:0d' },
+  f1: { key: 'F1', keyCode: 112, bytes: 'x:3b' },
+  ctrlUp: { key: 'ArrowUp', keyCode: 38, modifiers: 2, bytes: 'x:8d' },
+  ctrlDown: { key: 'ArrowDown', keyCode: 40, modifiers: 2, bytes: 'x:91' },
+  altUp: { key: 'ArrowUp', keyCode: 38, modifiers: 1, bytes: 'x:98' },
+  altDown: { key: 'ArrowDown', keyCode: 40, modifiers: 1, bytes: 'x:a0' },
+};
+const key = (name) => ({ kind: 'key', ...KEYS[name], code: KEYS[name].code || KEYS[name].key });
+const press = (column, row, button = 'left') => ({ kind: 'mouse', type: 'mousePressed', column, row, button });
+const release = (column, row, button = 'left') => ({ kind: 'mouse', type: 'mouseReleased', column, row, button });
+const move = (column, row, held = null) => ({ kind: 'mouse', type: 'mouseMoved', column, row, button: held });
+const click = (column, row, button = 'left') => [move(column, row), press(column, row, button), release(column, row, button)];
+const BUTTON_BITS = { left: 1, right: 2, middle: 4 };
+
+// The scripted back-end's screens for a run with these inputs: the opening, then one after each
+// input that reaches the viewer. The page sends the mouse only when its cell or buttons change.
+function expectedScreens(inputs, settingsHex) {
+  const steps = [];
+  let last = null;
+  for (const input of inputs) {
+    if (input.kind === 'key') {
+      input.step = input.bytes;
+    } else {
+      const buttons = input.type === 'mousePressed' || input.button ? (input.type === 'mouseReleased' ? 0 : BUTTON_BITS[input.button]) : 0;
+      input.buttons = buttons;
+      const now = input.column + ',' + input.row + ',' + buttons;
+      input.step = now === last ? null : 'm:' + now;
+      last = now;
+    }
+    if (input.step) steps.push(input.step);
+  }
+  const args = (settingsHex === undefined ? [] : ['--settings', settingsHex]).concat(steps);
+  try {
+    return JSON.parse(execFileSync(screensTool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+  } catch (e) {
+    throw new Error('web_screens ' + args.join(' ') + ' gave no screen for every step (status ' + e.status + ')');
+  }
+}
+
+function cellText(word) {
+  return (word & 0xff).toString(16).padStart(2, '0') + '/' + (word >> 8).toString(16).padStart(2, '0');
+}
+
+function rowText(screen, row) {
+  let s = '';
+  for (let c = 0; c < COLUMNS; ++c) {
+    const ch = screen[row * COLUMNS + c] & 0xff;
+    s += ch >= 32 && ch < 127 ? String.fromCharCode(ch) : '.';
+  }
+  return s;
+}
+
+function assertSameScreen(got, want, label) {
+  const differ = [];
+  for (let i = 0; i < COLUMNS * ROWS; ++i) if (got[i] !== want[i]) differ.push(i);
+  if (differ.length === 0) return;
+  const row = Math.floor(differ[0] / COLUMNS);
+  const cells = differ.slice(0, 6).map((i) => 'column ' + (i % COLUMNS) + ' row ' + Math.floor(i / COLUMNS) + ': ' +
+    cellText(got[i]) + ' vs ' + cellText(want[i]));
+  assert.fail(label + ': ' + differ.length + ' cells differ (character/attribute, page vs scripted):\n  ' +
+    cells.join('\n  ') + '\n  row ' + row + ' page:     ' + rowText(got, row) + '\n  row ' + row + ' scripted: ' + rowText(want, row));
+}
+
+// ---- The browser
+
+let browser;
+let tmp;
+let server;
+let scratch;
+
+before(async () => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlhelp-web-test-'));
+  browser = await Browser.launch();
+  server = await serve(releaseBuild);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.server.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+const pageFile = (build, query = '') => pathToFileURL(path.join(build, 'qlhelp.html')).href + query;
+
+// A new tab on the page, the viewer idle on its opening screen.
+async function open(url, { idle = true } = {}) {
+  const page = await browser.newPage();
+  await page.navigate(url);
+  if (idle) {
+    await page.evaluate('qlhelp.ready');
+    assert.equal(await idleState(page), 'idle', 'the viewer waits for the user once it has started');
+  }
+  return page;
+}
+
+const idleState = (page) => page.evaluate('qlhelp.run.whenIdle()');
+const frame = (page) => page.evaluate('Array.from(qlhelp.run.frame)');
+
+async function cellCentre(page, column, row) {
+  const box = await page.evaluate('(() => { const b = document.getElementById("screen").getBoundingClientRect(); ' +
+    'return { x: b.left, y: b.top, w: b.width, h: b.height }; })()');
+  return { x: box.x + (column + 0.5) * box.w / COLUMNS, y: box.y + (row + 0.5) * box.h / ROWS };
+}
+
+async function give(page, input) {
+  if (input.kind === 'key') {
+    await page.key(input);
+    return;
+  }
+  const at = await cellCentre(page, input.column, input.row);
+  await page.mouse(input.type, at.x, at.y, input.button || 'none', input.buttons);
+}
+
+// Plays the inputs on the page and compares the opening screen and the screen after each input that
+// reaches the viewer with the scripted back-end's. Gives the page, still open, and the expectation.
+async function play(url, inputs, settingsHex, label) {
+  const want = expectedScreens(inputs, settingsHex);
+  const page = await open(url);
+  assertSameScreen(await frame(page), want.screens[0], label + ', opening screen');
+  let n = 0;
+  for (const input of inputs) {
+    await give(page, input);
+    await idleState(page);
+    if (!input.step) continue;
+    ++n;
+    assertSameScreen(await frame(page), want.screens[n], label + ', after step ' + n + ' (' + input.step + ')');
+  }
+  assert.equal(n + 1, want.screens.length, label + ': as many screens as the scripted run');
+  return { page, want };
+}
+
+async function noProblems(page) {
+  assert.deepEqual(page.problems, [], 'no console errors or exceptions on the page');
+  await page.close();
+}
+
+// ---- The cases
+
+test('the opening screen, in the module and as the DOM text and colours shown', async () => {
+  const { page } = await play(pageFile(testBuild), [], undefined, 'opening');
+  const shown = await page.evaluate(`(() => {
+    const rows = Array.from(document.querySelectorAll('#screen > div'));
+    return rows.map((div) => Array.from(div.children).map((s) => [s.className, s.textContent]));
+  })()`);
+  const words = await frame(page);
+  const glyphs = await page.evaluate('Array.from(document.querySelectorAll("#screen > div")).map((d) => d.textContent)');
+  assert.equal(shown.length, ROWS);
+  for (let row = 0; row < ROWS; ++row) {
+    const cells = [];
+    for (const [className, text] of shown[row]) for (const ch of Array.from(text)) cells.push([className, ch]);
+    assert.equal(cells.length, COLUMNS, 'row ' + row + ' holds 80 cells');
+    for (let c = 0; c < COLUMNS; ++c) {
+      const attribute = words[row * COLUMNS + c] >> 8;
+      assert.equal(cells[c][0], 'f' + (attribute & 15) + ' b' + (attribute >> 4), 'colours at column ' + c + ' row ' + row);
+    }
+  }
+  assert.match(glyphs[3], /Quillory Ledgers Extended HELP/);
+  assert.equal(Array.from(glyphs[23])[1], '\u2191', 'character 24 shows as the up arrow');
+  // The CGA palette, brown (colour 6) included, for the text and, bright, for the background.
+  const colours = await page.evaluate(`(() => {
+    const probe = document.body.appendChild(Object.assign(document.createElement('span'), { className: 'f6 b14' }));
+    const style = getComputedStyle(probe);
+    return [style.color, style.backgroundColor];
+  })()`);
+  assert.deepEqual(colours, ['rgb(170, 85, 0)', 'rgb(255, 255, 85)']);
+  await page.screenshot(path.join(testBuild, 'screenshot.png'));
+  await noProblems(page);
+});
+
+test('18 Downs through every page and back to the first', async () => {
+  const { page } = await play(pageFile(testBuild), Array.from({ length: 18 }, () => key('down')), undefined, 'downs');
+  await noProblems(page);
+});
+
+test('Up and Down wrap round at both ends', async () => {
+  const inputs = [...Array.from({ length: 5 }, () => key('down')), key('down'), key('up'), ...Array.from({ length: 17 }, () => key('up'))];
+  const { page } = await play(pageFile(testBuild), inputs, undefined, 'wrap');
+  await noProblems(page);
+});
+
+test('keys that do nothing: letters, Enter, F1, Ctrl and Alt with the arrows', async () => {
+  const names = ['H', 'P', 'a', 'enter', 'f1', 'ctrlUp', 'ctrlDown', 'altUp', 'altDown'];
+  const { page, want } = await play(pageFile(testBuild), names.map(key), undefined, 'ignored keys');
+  for (const screen of want.screens) assertSameScreen(screen, want.screens[0], 'nothing changes');
+  await noProblems(page);
+});
+
+test('the key map gives what the PC keyboard gives, and leaves the browser its own keys', () => {
+  const cp437 = (c) => ({ 'é': 0x82, '£': 0x9c }[c]);
+  const ev = (key, more = {}) => ({ key, code: more.code || key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...more });
+  const cases = [
+    [ev('ArrowUp'), [true, 72]], [ev('ArrowDown'), [true, 80]], [ev('Escape'), [false, 27]],
+    [ev('ArrowUp', { ctrlKey: true }), [true, 141]], [ev('ArrowDown', { altKey: true }), [true, 160]],
+    [ev('Home'), [true, 71]], [ev('End'), [true, 79]], [ev('PageUp'), [true, 73]], [ev('PageDown'), [true, 81]],
+    [ev('Insert'), [true, 82]], [ev('Delete'), [true, 83]], [ev('F1'), [true, 59]], [ev('F10'), [true, 68]],
+    [ev('F1', { shiftKey: true }), [true, 84]], [ev('F12', { ctrlKey: true }), [true, 138]],
+    [ev('Enter'), [false, 13]], [ev('Backspace'), [false, 8]], [ev('Tab'), [false, 9]], [ev('Tab', { shiftKey: true }), [true, 15]],
+    [ev('h', { code: 'KeyH' }), [false, 104]], [ev('H', { code: 'KeyH', shiftKey: true }), [false, 72]],
+    [ev('a', { code: 'KeyA', ctrlKey: true }), [false, 1]], [ev('z', { code: 'KeyZ', ctrlKey: true }), [false, 26]],
+    [ev('2', { code: 'Digit2', ctrlKey: true }), [true, 3]], [ev('[', { code: 'BracketLeft', ctrlKey: true }), [false, 27]],
+    [ev('x', { code: 'KeyX', altKey: true }), [true, 45]], [ev('1', { code: 'Digit1', altKey: true }), [true, 120]],
+    [ev('é', { code: 'Digit2' }), [false, 0x82]], [ev('£'), [false, 0x9c]],
+    [ev('€', { code: 'KeyE' }), null], [ev('Shift'), null], [ev('Dead'), null],
+    // The browser's own: no PC key, so the browser acts.
+    [ev('c', { code: 'KeyC', ctrlKey: true }), null], [ev('w', { code: 'KeyW', ctrlKey: true }), null],
+    [ev('r', { code: 'KeyR', ctrlKey: true }), null], [ev('F5'), null], [ev('F11'), null], [ev('F12'), null],
+    [ev('i', { code: 'KeyI', ctrlKey: true, shiftKey: true }), null], [ev('ArrowLeft', { metaKey: true }), null],
+  ];
+  for (const [event, want] of cases) {
+    const got = keyOf(event, cp437);
+    assert.deepEqual(got && [got.extended, got.code], want, JSON.stringify(event));
+  }
+});
+
+test('clicks: on a topic, on each label, between the labels and beside the list', async () => {
+  const inputs = [
+    ...click(5, 8),    // topic 5
+    ...click(9, 21),   // topic 18
+    ...click(17, 21),  // right of the list: nothing
+    ...click(0, 23), ...click(5, 23), ...click(12, 23), ...click(68, 23), ...click(79, 23),  // between the labels
+    ...click(1, 23),   // Up
+    ...click(11, 23),  // Down
+    ...click(40, 3),   // the title row: nothing
+    ...click(5, 10, 'right'),  // the right button, unswapped: nothing
+    move(78, 23), press(78, 23),  // ESC-Cancel ends, on the press
+  ];
+  const { page, want } = await play(pageFile(testBuild), inputs, undefined, 'clicks');
+  assert.equal(want.exit, 0);
+  assert.equal(await page.evaluate('qlhelp.run.state'), 'ended');
+  assert.equal(await page.evaluate('qlhelp.run.status'), 0);
+  await noProblems(page);
+});
+
+test('a drag down the list shows each page on the way', async () => {
+  const inputs = [move(5, 4), press(5, 4)];
+  for (let row = 5; row <= 21; ++row) inputs.push(move(5, row, 'left'));
+  inputs.push(move(5, 24, 'left'), release(5, 24));
+  const { page } = await play(pageFile(testBuild), inputs, undefined, 'drag');
+  await noProblems(page);
+});
+
+// Settings files: colours, pointer mask, mouse use, buttons swapped.
+const SETTINGS = {
+  bright: '000b0e01cc010008001000',    // black on bright cyan, highlight yellow; pointer 01h flipping CCh
+  mouseOff: '0f01040200000008001000',  // byte 5 is 0: no mouse
+  swapped: '0002070200010108001000',   // byte 6 is 1: the right button acts, the left does nothing
+  short: '0e05030700',                 // 5 bytes: colours 14, 5, 3 and half a pointer mask
+  empty: '',                           // 0 bytes: every default
+};
+
+const settingsInputs = [...click(5, 6), ...click(5, 9, 'right'), key('down')];
+
+for (const [name, hex] of Object.entries(SETTINGS)) {
+  test('the settings file by the address (' + name + ')', async () => {
+    const { page } = await play(pageFile(testBuild, '?config=' + hex), settingsInputs, hex, 'settings ' + name);
+    await noProblems(page);
+  });
+}
+
+test('a settings file chosen in the page restarts the viewer with it', async () => {
+  const page = await open(pageFile(testBuild));
+  for (const name of ['bright', 'empty', 'mouseOff']) {
+    // Whatever the file is called, it is the one the viewer reads.
+    const file = path.join(tmp, name + '.def');
+    fs.writeFileSync(file, Buffer.from(SETTINGS[name], 'hex'));
+    const want = expectedScreens([...click(5, 6), key('down')], SETTINGS[name]);
+    const runs = await page.evaluate('qlhelp.runs');
+    await page.setFiles('#settings', [file]);
+    await page.evaluate(`new Promise((resolve) => {
+      (function started() { if (qlhelp.runs > ${runs}) resolve(); else setTimeout(started, 10); })();
+    })`);
+    assert.equal(await idleState(page), 'idle');
+    assertSameScreen(await frame(page), want.screens[0], name + ' chosen, opening screen');
+    let n = 0;
+    for (const input of [...click(5, 6), key('down')]) {
+      await give(page, input);
+      await idleState(page);
+      if (input.step) assertSameScreen(await frame(page), want.screens[++n], name + ' chosen, step ' + n);
+    }
+  }
+  await noProblems(page);
+});
+
+test('a config= that is not hexadecimal starts the viewer without a settings file', async () => {
+  const { page } = await play(pageFile(testBuild, '?config=0g'), [], undefined, 'bad config');
+  assert.match(await page.evaluate('document.getElementById("status").textContent'), /not hexadecimal/);
+  await noProblems(page);
+});
+
+test('Escape ends the viewer, the last screen stays and the page offers to start again', async () => {
+  const { page, want } = await play(pageFile(testBuild), [key('down'), key('escape')], undefined, 'escape');
+  assert.equal(want.exit, 0);
+  assert.equal(await page.evaluate('qlhelp.run.status'), 0);
+  assert.equal(await page.evaluate('document.getElementById("again").hidden'), false);
+  assert.equal(await page.evaluate('document.activeElement.id'), 'again');
+  // Keys after the end change nothing; starting again gives the opening screen.
+  await give(page, key('down'));
+  assertSameScreen(await frame(page), want.screens[2], 'after the end');
+  await page.evaluate('document.getElementById("again").click()');
+  assert.equal(await idleState(page), 'idle');
+  assertSameScreen(await frame(page), expectedScreens([]).screens[0], 'started again');
+  await noProblems(page);
+});
+
+test('an idle page runs no code for 3 s: no timer, no wait, no present', async () => {
+  const page = await open(pageFile(testBuild));
+  await give(page, key('down'));
+  await idleState(page);
+  const before = await page.evaluate('JSON.stringify(qlhelp.run.counts)');
+  const start = await page.metrics();
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const end = await page.metrics();
+  assert.equal(await page.evaluate('JSON.stringify(qlhelp.run.counts)'), before);
+  assert.ok(end.ScriptDuration - start.ScriptDuration < 0.0005,
+    'script time while idle: ' + ((end.ScriptDuration - start.ScriptDuration) * 1000).toFixed(3) + ' ms');
+  await noProblems(page);
+});
+
+test('the page as make web gives it: the single file from disk', async () => {
+  const { page } = await play(pageFile(releaseBuild), [key('down'), ...click(5, 6)], undefined, 'file://');
+  await noProblems(page);
+});
+
+test('the page as make web gives it: served over HTTP, with and without the wasm type', async () => {
+  for (const url of [server.url, server.url + 'qlhelp.html']) {
+    const { page } = await play(url, [key('down'), ...click(5, 6)], undefined, url);
+    await noProblems(page);
+  }
+  const plain = await serve(releaseBuild, { wasmType: 'application/octet-stream' });
+  try {
+    const { page } = await play(plain.url, [key('up')], undefined, 'served as octet-stream');
+    await noProblems(page);
+  } finally {
+    plain.server.close();
+  }
+});
+
+test('without JavaScript, without WebAssembly, or index.html from disk: a plain message', async () => {
+  const noScript = await browser.newPage();
+  await noScript.send('Emulation.setScriptExecutionDisabled', { value: true });
+  await noScript.navigate(pageFile(releaseBuild));
+  assert.match(await noScript.evaluate('document.body.innerText'), /needs JavaScript/);
+  await noProblems(noScript);
+
+  const noWasm = await browser.newPage();
+  await noWasm.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
+  await noWasm.navigate(pageFile(releaseBuild));
+  assert.match(await noWasm.evaluate('document.getElementById("status").textContent'), /cannot run WebAssembly/);
+  await noProblems(noWasm);
+
+  const fromDisk = await browser.newPage();
+  await fromDisk.navigate(pathToFileURL(path.join(releaseBuild, 'index.html')).href);
+  await fromDisk.evaluate('qlhelp.ready');
+  assert.match(await fromDisk.evaluate('document.getElementById("status").textContent'), /open qlhelp\.html/);
+  await noProblems(fromDisk);
+});
