@@ -63,6 +63,9 @@ public:
     // BIOS timer tick (interrupt 1Ch, 18.2 a second): returns at the next tick. Back-ends wait for it
     // without spinning.
     virtual void wait_for_tick() = 0;
+    // Where the back-end's tick counter is, the handler the timed pause installs on interrupt 1Ch:
+    // an address of its own, so that no handler found there before can be taken for it.
+    virtual far_pointer tick_counter_address() = 0;
 
     // Mouse driver, interrupt 33h
     virtual std::uint16_t mouse_reset() = 0;  // 0000h: AX status, 0 when no driver
@@ -83,7 +86,7 @@ protected:
 // Microseconds between two BIOS timer ticks (18.2 a second).
 inline constexpr std::uint32_t tick_microseconds = 54925;
 
-// The interrupt that counts timer ticks, and the address the viewer installs there.
+// The interrupt that counts timer ticks.
 inline constexpr std::uint8_t timer_tick_interrupt = 0x1C;
 
 }  // namespace platform

@@ -19,7 +19,7 @@ void runtime::end_sequence() {
 void runtime::timed_pause(std::uint32_t milliseconds) {
     if (!tick_hooked_) {
         saved_tick_handler_ = pc_.get_vector(timer_tick_interrupt);
-        pc_.set_vector(timer_tick_interrupt, tick_counter_handler);
+        pc_.set_vector(timer_tick_interrupt, pc_.tick_counter_address());
         tick_hooked_ = true;
     }
     // Signed so that the last tick may overshoot; 32 bits hold any pause the viewer asks for.

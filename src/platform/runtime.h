@@ -16,9 +16,6 @@ inline constexpr std::string_view illegal_graphic_mode = "illegal_graphic_mode";
 inline constexpr std::string_view range_error = "range_error";
 }  // namespace failure
 
-// Where the tick counter lives once it is hooked onto the timer tick.
-inline constexpr far_pointer tick_counter_handler = 0x51480000u;
-
 class runtime {
 public:
     explicit runtime(pc& machine) : pc_(machine) {}

@@ -57,10 +57,13 @@ struct run_case {
     std::string name;
     std::string folder;  // 8.3, inside its DOSBox start's drive C:
     std::uint8_t mode;   // set before the viewer starts
-    std::optional<std::vector<std::uint8_t>> settings;  // QL_CONFG.DEF, if there is one
-    std::vector<input> inputs;
+    std::optional<std::vector<std::uint8_t>> settings{};  // QL_CONFG.DEF, if there is one
+    std::vector<input> inputs{};
     bool ends_at_once = false;  // the viewer never asks for a key
     bool chain_check = false;   // after the inputs, wait for ticks and dump again
+    // An IRET placed there is the 1Ch handler before the start, in place of the helper's counter.
+    // The helper's counter is not hooked again afterwards: such a case is the last of its start.
+    std::optional<std::uint32_t> old_tick{};
 };
 
 struct dosbox_start {
@@ -101,6 +104,13 @@ std::vector<dosbox_start> all_starts() {
              {"Hercules, mode 7 at B000h: the same text", "HERCULES", 7, std::nullopt,
               {key(key_down), key(key_up), key(key_up)}},
          }},
+        // Each of these in a start of its own: before their mends they hung DOSBox, which cost the
+        // cases after them.
+        {"tick5148", "svga_s3",
+         {
+             {.name = "the 1Ch handler before the start is at 5148:0000: put back after a pause",
+              .folder = "TICK5148", .mode = 3, .inputs = {click(5, 8)}, .old_tick = 0x51480000u},
+         }},
     };
 }
 
@@ -129,6 +139,11 @@ std::size_t in_run_dumps(const run_case& c) {
 std::vector<std::uint8_t> pre_script(const run_case& c) {
     std::vector<std::uint8_t> s{'P', c.mode, 24, 0};
     for (int i = 0; i < cells; ++i) put_word(s, prior_cell(i));
+    if (c.old_tick) {
+        s.push_back('I');
+        put_word(s, static_cast<std::uint16_t>(*c.old_tick >> 16));
+        put_word(s, static_cast<std::uint16_t>(*c.old_tick));
+    }
     put_name(s, "PRE.SCR");
     s.push_back('G');
     if (!c.ends_at_once) {
@@ -330,7 +345,7 @@ expected replay(const run_case& c, const std::vector<testing_pc::call>& calls, s
         } else if (k.name == "bios_write_char_attr") {
             video.write_char_attr(arg8(k, 0), arg8(k, 1), arg8(k, 2), arg16(k, 3));
         } else if (k.name == "set_vector" && k.args.at(0) == platform::timer_tick_interrupt) {
-            e.tick_hooked = static_cast<platform::far_pointer>(k.args.at(1)) == platform::tick_counter_handler;
+            e.tick_hooked = static_cast<platform::far_pointer>(k.args.at(1)) == testing_pc::scripted_pc::tick_counter;
         } else if (k.name == "mouse_reset") {
             counter = -1;
         } else if (k.name == "mouse_set_text_pointer") {
@@ -445,8 +460,13 @@ int compare_run(const dosbox_start& start, const run_case& c, const fs::path& fo
     check.expect(rc == "0", "exit status " + rc + " (at least), expected 0");
     check.expect(before->mode == c.mode, "the mode before the start is " + hex(before->mode, 2) + "h, not " +
                                              hex(c.mode, 2) + "h");
-    check.expect(before->tick_segment == before->helper_segment,
-                 "before the start, 1Ch is not the helper's counting handler: the chain cannot be seen");
+    if (c.old_tick)
+        check.expect((std::uint32_t{before->tick_segment} << 16 | before->tick_offset) == *c.old_tick,
+                     "before the start, 1Ch is " + hex(before->tick_segment, 4) + ":" + hex(before->tick_offset, 4) +
+                         ", not the IRET the helper placed");
+    else
+        check.expect(before->tick_segment == before->helper_segment,
+                     "before the start, 1Ch is not the helper's counting handler: the chain cannot be seen");
 
     const int pointer = before->mouse_driver && is_text_mode(c.mode)
                             ? (before->mouse_y / 8) * columns + before->mouse_x / 8

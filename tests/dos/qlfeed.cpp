@@ -14,6 +14,8 @@
 //   M buttons x y                  from now on, mouse function 0003h gives this state; the poll reports
 //                                  no key, so the program reads the mouse
 //   W ticks                        wait until the BIOS tick count has moved on by ticks
+//   I segment offset               place an IRET at segment:offset and point interrupt 1Ch at it, in
+//                                  place of this helper's counting handler
 // When the operations run out, every poll gets Escape, so a program never waits for a key for ever.
 //
 // A dump is 32 bytes of machine state followed by the 4000 bytes of page 0 of the screen (segment
@@ -25,7 +27,6 @@
 
 #include "platform/dos/dos_pc.h"
 #include "platform/dos/tick.h"
-#include "platform/runtime.h"
 
 namespace {
 
@@ -292,6 +293,7 @@ std::uint16_t operation_size(const std::uint8_t* p, std::uint16_t left) {
         case 'G': size = 1; break;
         case 'K':
         case 'W': size = 3; break;
+        case 'I': size = 5; break;
         case 'M': size = 7; break;
         default: return 0;
     }
@@ -309,6 +311,13 @@ void set_screen(const std::uint8_t* p) {
 }
 
 void put_key(std::uint16_t key) { call_handler(resident_vector(feed_old16), {0x0500, 0, key, 0}); }
+
+// Points interrupt 1Ch at an IRET placed at segment:offset.
+void plant_tick_handler(std::uint16_t segment, std::uint16_t offset) {
+    const std::uint8_t iret = 0xCF;
+    copy_to_far(segment, offset, &iret, 1);
+    machine.set_vector(0x1C, static_cast<platform::far_pointer>(segment) << 16 | offset);
+}
 
 void wait_ticks(std::uint16_t ticks) {
     const std::uint16_t start = machine.peek16(0x40, 0x6C);
@@ -340,6 +349,7 @@ bool run_operations(bool at_load) {
                 feed_mouse.active = 1;
                 return false;
             case 'W': wait_ticks(word_at(p + 1)); break;
+            case 'I': plant_tick_handler(word_at(p + 1), word_at(p + 3)); break;
         }
     }
     state.position = state.length;
@@ -410,7 +420,7 @@ extern "C" [[noreturn]] void qlhelp_dos_main() {
     feed_old33 = machine.get_vector(0x33);
     if (feed_old33 != 0) machine.set_vector(0x33, far(resident_segment, feed_int33));
     // Counts the ticks that reach us: a program that hooks 1Ch after us passes them on, or not.
-    machine.set_vector(0x1C, platform::tick_counter_handler);
+    machine.set_vector(0x1C, machine.tick_counter_address());
 
     state.position = 0;
     run_operations(true);

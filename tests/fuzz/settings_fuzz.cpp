@@ -66,6 +66,7 @@ public:
     void poke16(std::uint16_t, std::uint16_t, std::uint16_t) override { unexpected(); }
     std::uint16_t peek16(std::uint16_t, std::uint16_t) override { unexpected(); }
     void wait_for_tick() override { unexpected(); }
+    platform::far_pointer tick_counter_address() override { unexpected(); }
     std::uint16_t mouse_reset() override { unexpected(); }
     void mouse_set_ratio(std::uint16_t, std::uint16_t) override { unexpected(); }
     platform::mouse_reading mouse_read_state() override { unexpected(); }

@@ -41,6 +41,9 @@ class scripted_pc final : public platform::pc {
 public:
     scripted_pc();
 
+    // Where its tick counter is: apart from every handler the vector table starts with.
+    static constexpr platform::far_pointer tick_counter = 0x7C1C0000u;
+
     // Settings of the machine.
     std::uint16_t dos_version_answer = 0x0005;  // AL major 5, AH minor 0
     std::uint8_t video_mode = 3;
@@ -93,6 +96,7 @@ public:
     void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) override;
     std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override;
     void wait_for_tick() override;
+    platform::far_pointer tick_counter_address() override { return tick_counter; }
     std::uint16_t mouse_reset() override;
     void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override;
     platform::mouse_reading mouse_read_state() override;

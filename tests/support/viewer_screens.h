@@ -84,6 +84,7 @@ public:
         take_frame();
         pc_.wait_for_tick();
     }
+    platform::far_pointer tick_counter_address() override { return pc_.tick_counter_address(); }
     std::uint16_t mouse_reset() override { return pc_.mouse_reset(); }
     void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override {
         pc_.mouse_set_ratio(horizontal, vertical);

@@ -21,7 +21,7 @@ TEST(EndSequence, AfterAPausePutsTheSavedTickHandlerBack) {
     runtime rt(pc);
     const platform::far_pointer before = pc.vector(platform::timer_tick_interrupt);
     rt.timed_pause(200);
-    EXPECT_EQ(pc.vector(platform::timer_tick_interrupt), platform::tick_counter_handler);
+    EXPECT_EQ(pc.vector(platform::timer_tick_interrupt), scripted_pc::tick_counter);
     EXPECT_EQ(run_to_exit([&] { rt.end_sequence(); }), 0);
     EXPECT_EQ(pc.vector(platform::timer_tick_interrupt), before);
     ASSERT_EQ(pc.calls.back().name, "exit_program");

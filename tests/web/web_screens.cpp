@@ -105,6 +105,7 @@ public:
     }
     std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override { return inner.peek16(segment, offset); }
     void wait_for_tick() override { inner.wait_for_tick(); }
+    platform::far_pointer tick_counter_address() override { return inner.tick_counter_address(); }
     std::uint16_t mouse_reset() override { return inner.mouse_reset(); }
     void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override {
         inner.mouse_set_ratio(horizontal, vertical);

@@ -1,7 +1,6 @@
 #include "platform/dos/dos_pc.h"
 
 #include "platform/dos/tick.h"
-#include "platform/runtime.h"
 
 // Each service is one software interrupt. The code runs in real mode with 32-bit registers, so every
 // register an interrupt may change is named to the compiler. The video BIOS and mouse drivers of some
@@ -19,6 +18,11 @@ std::uint16_t code_segment() {
     std::uint16_t cs;
     asm("movw %%cs, %w0" : "=r"(cs));
     return cs;
+}
+
+// A handler of the start-up code, in this program's segment.
+far_pointer own_handler(void (*handler)()) {
+    return far(code_segment(), static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler)));
 }
 
 // AX, BX, CX and DX, in and out of a software interrupt.
@@ -93,11 +97,8 @@ far_pointer dos_pc::get_vector(std::uint8_t interrupt) {
 }
 
 void dos_pc::set_vector(std::uint8_t interrupt, far_pointer handler) {
-    if (handler == tick_counter_handler) {
-        // Chained first: a tick may come the moment the vector is set.
-        qlhelp_tick_chain = get_vector(interrupt);
-        handler = far(code_segment(), static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&qlhelp_tick_handler)));
-    }
+    // Chained first: a tick may come the moment the vector is set.
+    if (handler == tick_counter_address()) qlhelp_tick_chain = get_vector(interrupt);
     const auto segment = static_cast<std::uint16_t>(handler >> 16);
     const auto offset = static_cast<std::uint16_t>(handler);
     // DS:DX is the handler; DS is ours again before anything else reads memory.
@@ -151,6 +152,8 @@ std::uint16_t dos_pc::peek16(std::uint16_t segment, std::uint16_t offset) {
                  : "memory");
     return word;
 }
+
+far_pointer dos_pc::tick_counter_address() { return own_handler(&qlhelp_tick_handler); }
 
 void dos_pc::wait_for_tick() {
     const std::uint16_t start = qlhelp_tick_count;

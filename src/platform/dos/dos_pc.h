@@ -17,8 +17,8 @@ public:
     std::uint8_t dos_char_input() override;
     [[noreturn]] void exit_program(std::uint8_t status) override;
     far_pointer get_vector(std::uint8_t interrupt) override;
-    // tick_counter_handler stands for the tick handler of the start-up code, which counts and then
-    // passes the tick on to the handler that was there before.
+    // Installing the tick counter first points it at the handler that is there, to which it passes
+    // every tick on.
     void set_vector(std::uint8_t interrupt, far_pointer handler) override;
 
     video_state bios_video_mode() override;
@@ -34,6 +34,8 @@ public:
 
     // Returns when the tick counter has moved on; the viewer hooks the counter before it waits.
     void wait_for_tick() override;
+    // The tick handler of the start-up code, in this program's own segment.
+    far_pointer tick_counter_address() override;
 
     // Without a driver the mouse vector may be 0000:0000 on old DOS versions: the reset then answers
     // 0 without calling it, and the viewer makes no other mouse call.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/clock_tick.h"
 #include "platform/host/mouse_driver.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/video_memory.h"
@@ -54,6 +55,7 @@ public:
     std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override;
 
     void wait_for_tick() override;
+    far_pointer tick_counter_address() override { return host::clock_tick_counter; }
 
     std::uint16_t mouse_reset() override;
     void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override;

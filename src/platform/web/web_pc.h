@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/host/clock_tick.h"
 #include "platform/host/mouse_driver.h"
 #include "platform/host/text_mode.h"
 #include "platform/host/text_pointer.h"
@@ -46,6 +47,7 @@ public:
     std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override;
 
     void wait_for_tick() override;
+    far_pointer tick_counter_address() override { return host::clock_tick_counter; }
 
     std::uint16_t mouse_reset() override;
     void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override;
