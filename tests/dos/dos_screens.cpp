@@ -2,7 +2,7 @@
 // scripts, the settings files, a batch file and DOSBox's configuration; after DOSBox has run them,
 // `compare` plays the same keys on the scripted back-end, from the same units, and compares every
 // dump cell for cell (character and attribute), with the cursor, the exit status and the timer-tick
-// vector.
+// and Ctrl-Break vectors.
 //
 //   dos_screens prepare WORK_DIR QLHELP.COM QLFEED.COM     prints the folders to run DOSBox in
 //   dos_screens compare WORK_DIR [TICK_HANDLER_OFFSET]     exit status 1 on any difference
@@ -45,13 +45,15 @@ std::uint16_t prior_cell(int i) {
 }
 
 struct input {
-    enum kind_t { key, click } kind;
+    enum kind_t { key, click, ctrl_break } kind;
     std::uint16_t key_word = 0;  // scan code * 256 + character
     int column = 0, row = 0;     // a left-button click
 };
 
 input key(std::uint16_t word) { return {input::key, word}; }
 input click(int column, int row) { return {input::click, 0, column, row}; }
+// DOS acting on a Ctrl-Break: no input for the viewer, only interrupt 23h called.
+input ctrl_break() { return {input::ctrl_break}; }
 
 struct run_case {
     std::string name;
@@ -111,6 +113,11 @@ std::vector<dosbox_start> all_starts() {
              {.name = "the 1Ch handler before the start is at 5148:0000: put back after a pause",
               .folder = "TICK5148", .mode = 3, .inputs = {click(5, 8)}, .old_tick = 0x51480000u},
          }},
+        {"break", "svga_s3",
+         {
+             {.name = "Ctrl-Break while 1Ch is hooked: ignored, the viewer goes on, 1Ch and 23h put back",
+              .folder = "BREAK", .mode = 3, .inputs = {click(5, 8), ctrl_break()}},
+         }},
     };
 }
 
@@ -153,6 +160,8 @@ std::vector<std::uint8_t> pre_script(const run_case& c) {
             if (in.kind == input::key) {
                 s.push_back('K');
                 put_word(s, in.key_word);
+            } else if (in.kind == input::ctrl_break) {
+                s.push_back('B');
             } else {
                 s.push_back('M');
                 put_word(s, 1);
@@ -249,6 +258,7 @@ struct dump {
     std::int16_t mouse_buttons = 0, mouse_x = 0, mouse_y = 0;
     std::uint16_t tick_offset = 0, tick_segment = 0, ticks_seen = 0, helper_segment = 0;
     bool mouse_driver = false;
+    std::uint16_t break_offset = 0, break_segment = 0;
     std::array<std::uint16_t, cells> screen{};
 };
 
@@ -275,6 +285,8 @@ std::optional<dump> read_dump(const fs::path& path) {
     d.ticks_seen = le16(bytes, 20);
     d.helper_segment = le16(bytes, 22);
     d.mouse_driver = bytes[26] != 0;
+    d.break_offset = le16(bytes, 28);
+    d.break_segment = le16(bytes, 30);
     for (int i = 0; i < cells; ++i) d.screen[static_cast<std::size_t>(i)] = le16(bytes, 32 + 2 * static_cast<std::size_t>(i));
     return d;
 }
@@ -295,6 +307,7 @@ scripted_run run_scripted(const run_case& c, const fs::path& folder, std::size_t
     if (clicks) pc.script_mouse(before.mouse_x, before.mouse_y, 0);
     for (std::size_t i = 0; i < inputs; ++i) {
         const input& in = c.inputs[i];
+        if (in.kind == input::ctrl_break) continue;  // nothing of it reaches the viewer
         if (in.kind == input::click) {
             pc.script_mouse_cell(in.column, in.row, 1);
         } else if ((in.key_word & 0xFF) == 0) {
@@ -510,6 +523,10 @@ int compare_run(const dosbox_start& start, const run_case& c, const fs::path& fo
                  "after the end 1Ch is " + hex(after->tick_segment, 4) + ":" + hex(after->tick_offset, 4) +
                      ", before the start it was " + hex(before->tick_segment, 4) + ":" +
                      hex(before->tick_offset, 4));
+    check.expect(after->break_segment == before->break_segment && after->break_offset == before->break_offset,
+                 "after the end 23h is " + hex(after->break_segment, 4) + ":" + hex(after->break_offset, 4) +
+                     ", before the start it was " + hex(before->break_segment, 4) + ":" +
+                     hex(before->break_offset, 4));
     return check.failures() == 0 ? 0 : 1;
 }
 

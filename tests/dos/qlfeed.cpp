@@ -14,6 +14,8 @@
 //   M buttons x y                  from now on, mouse function 0003h gives this state; the poll reports
 //                                  no key, so the program reads the mouse
 //   W ticks                        wait until the BIOS tick count has moved on by ticks
+//   B                              a Ctrl-Break: as the poll returns to the program, interrupt 23h is
+//                                  called there, as DOS calls it when it finds a break pending
 //   I segment offset               place an IRET at segment:offset and point interrupt 1Ch at it, in
 //                                  place of this helper's counting handler
 // When the operations run out, every poll gets Escape, so a program never waits for a key for ever.
@@ -26,7 +28,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos_pc.h"
-#include "platform/dos/tick.h"
+#include "platform/dos/handlers.h"
 
 namespace {
 
@@ -44,7 +46,9 @@ struct dump_header {
     std::uint16_t helper_segment;   // where this helper is resident
     std::uint16_t bios_ticks;       // low word of the BIOS tick count
     std::uint8_t mouse_driver;      // 1 when interrupt 33h has a handler
-    std::uint8_t reserved[5];
+    std::uint8_t reserved;
+    std::uint16_t break_offset;     // the interrupt 23h vector
+    std::uint16_t break_segment;
 };
 static_assert(sizeof(dump_header) == 32);
 
@@ -75,6 +79,7 @@ struct scripted_mouse {
 };
 extern scripted_mouse feed_mouse;
 extern platform::far_pointer feed_old16, feed_old33, feed_call_target;
+extern volatile std::uint8_t feed_break;  // a Ctrl-Break to act on as the poll returns
 void feed_int16();
 void feed_int33();
 void feed_idle_poll();
@@ -126,6 +131,20 @@ feed_int16:
         popw    %es
         popw    %ds
         movb    $0, %cs:feed_busy
+        # A Ctrl-Break from the script, acted on as DOS acts on one: interrupt 23h on the program's
+        # stack. DOS goes on when the handler returns by IRET, or by RETF with the carry clear (and
+        # drops the flags a RETF leaves); after a RETF with the carry set it ends the program.
+        cmpb    $0, %cs:feed_break
+        je      3f
+        movb    $0, %cs:feed_break
+        movw    %sp, %cs:feed_break_sp
+        int     $0x23
+        jnc     7f
+        cmpw    %cs:feed_break_sp, %sp
+        je      7f
+        movw    $0x4C00, %ax
+        int     $0x21
+7:      movw    %cs:feed_break_sp, %sp
 3:      popw    %ax                     # ask again with the caller's function number
         pushw   %ax
         pushfw
@@ -155,13 +174,15 @@ feed_int33:
 
         .data
         .balign 4
-        .globl  feed_old16, feed_old33, feed_call_target, feed_mouse
+        .globl  feed_old16, feed_old33, feed_call_target, feed_mouse, feed_break
 feed_old16:     .long 0
 feed_call_target: .long 0
 feed_old33:     .long 0
 feed_saved_esp: .long 0
 feed_saved_ss:  .word 0
+feed_break_sp:  .word 0
 feed_busy:      .byte 0
+feed_break:     .byte 0
         .balign 2
 feed_mouse:     .byte 0, 0
                 .word 0, 0, 0
@@ -270,6 +291,8 @@ void dump_screen(const char* name_z) {
     h.ticks_seen = machine.peek16(resident_segment, offset_of(&qlhelp_tick_count));
     h.helper_segment = resident_segment;
     h.bios_ticks = machine.peek16(0x40, 0x6C);
+    h.break_offset = machine.peek16(0, 0x23 * 4);
+    h.break_segment = machine.peek16(0, 0x23 * 4 + 2);
     copy_from_far(dump_buffer + sizeof(dump_header), h.segment, 0, screen_bytes);
     write_file(name_z, dump_buffer, sizeof dump_buffer);
 }
@@ -290,7 +313,8 @@ std::uint16_t operation_size(const std::uint8_t* p, std::uint16_t left) {
             }
             ++size;
             break;
-        case 'G': size = 1; break;
+        case 'G':
+        case 'B': size = 1; break;
         case 'K':
         case 'W': size = 3; break;
         case 'I': size = 5; break;
@@ -349,6 +373,7 @@ bool run_operations(bool at_load) {
                 feed_mouse.active = 1;
                 return false;
             case 'W': wait_ticks(word_at(p + 1)); break;
+            case 'B': feed_break = 1; return false;
             case 'I': plant_tick_handler(word_at(p + 1), word_at(p + 3)); break;
         }
     }

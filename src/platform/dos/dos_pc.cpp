@@ -1,6 +1,6 @@
 #include "platform/dos/dos_pc.h"
 
-#include "platform/dos/tick.h"
+#include "platform/dos/handlers.h"
 
 // Each service is one software interrupt. The code runs in real mode with 32-bit registers, so every
 // register an interrupt may change is named to the compiler. The video BIOS and mouse drivers of some
@@ -154,6 +154,8 @@ std::uint16_t dos_pc::peek16(std::uint16_t segment, std::uint16_t offset) {
 }
 
 far_pointer dos_pc::tick_counter_address() { return own_handler(&qlhelp_tick_handler); }
+
+void dos_pc::ignore_ctrl_break() { set_vector(0x23, own_handler(&qlhelp_break_handler)); }
 
 void dos_pc::wait_for_tick() {
     const std::uint16_t start = qlhelp_tick_count;

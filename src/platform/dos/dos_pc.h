@@ -10,6 +10,11 @@ class dos_pc final : public pc {
 public:
     dos_pc() = default;
 
+    // Points interrupt 23h at a handler that ignores Ctrl-Break, for the rest of the run: with BREAK
+    // ON, DOS's own handler would end the program in the middle of any DOS call, the one that puts
+    // the timer tick back among them. DOS restores 23h from the program segment prefix at the end.
+    void ignore_ctrl_break();
+
     std::uint16_t dos_version() override;
     dos_answer dos_open(std::uint8_t mode, const char* name_z) override;
     dos_answer dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) override;

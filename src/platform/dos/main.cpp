@@ -4,5 +4,6 @@
 
 extern "C" [[noreturn]] void qlhelp_dos_main() {
     platform::dos::dos_pc machine;
+    machine.ignore_ctrl_break();
     control::run_program(machine);
 }

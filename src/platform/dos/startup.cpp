@@ -1,4 +1,4 @@
-// The start of the .COM and the timer-tick handler, in assembly: DOS enters at CS:0100h with
+// The start of the .COM and the interrupt handlers, in assembly: DOS enters at CS:0100h with
 // CS = DS = ES = SS and only SP set, while the compiled code is 32-bit code running in real mode.
 
 // clang-format off
@@ -38,6 +38,12 @@ _start:
 qlhelp_tick_handler:
         incw    %cs:qlhelp_tick_count
         ljmpw   *%cs:qlhelp_tick_chain
+
+        # Interrupt 23h, Ctrl-Break: returning by IRET tells DOS to go on with the call it was in.
+        .section .text.qlhelp_break, "ax", @progbits
+        .globl  qlhelp_break_handler
+qlhelp_break_handler:
+        iret
 
         .section .data.qlhelp_tick, "aw", @progbits
         .balign 4
