@@ -63,6 +63,7 @@ struct run_case {
     std::vector<input> inputs{};
     bool ends_at_once = false;  // the viewer never asks for a key
     bool chain_check = false;   // after the inputs, wait for ticks and dump again
+    std::uint16_t dos_version = 0x0005;  // reported while the viewer runs: AL major, AH minor
     // An IRET placed there is the 1Ch handler before the start, in place of the helper's counter.
     // The helper's counter is not hooked again afterwards: such a case is the last of its start.
     std::optional<std::uint32_t> old_tick{};
@@ -117,6 +118,11 @@ std::vector<dosbox_start> all_starts() {
          {
              {.name = "Ctrl-Break while 1Ch is hooked: ignored, the viewer goes on, 1Ch and 23h put back",
               .folder = "BREAK", .mode = 3, .inputs = {click(5, 8), ctrl_break()}},
+         }},
+        {"dos1", "svga_s3",
+         {
+             {.name = "DOS 1.0: refused at once, back to the prompt with status 0, nothing drawn",
+              .folder = "DOS1", .mode = 3, .inputs = {}, .ends_at_once = true, .dos_version = 0x0001},
          }},
     };
 }
@@ -199,12 +205,15 @@ std::string batch_file(const dosbox_start& start) {
     for (const run_case& c : start.runs) {
         b << "CD \\" << c.folder << "\r\n"
           << "C:\\QLFEED.COM PRE.KEY\r\n"
-          << "SET RC=0\r\n"
-          << "C:\\QLHELP.COM\r\n";
+          << "SET RC=0\r\n";
+        const bool other_dos = c.dos_version != 0x0005;
+        if (other_dos) b << "VER SET " << (c.dos_version & 0xFF) << " " << (c.dos_version >> 8) << "\r\n";
+        b << "C:\\QLHELP.COM\r\n";
         // No %ERRORLEVEL% in this shell: the last true test wins.
         for (int level : {1, 2, 4, 16, 64, 255}) b << "IF ERRORLEVEL " << level << " SET RC=" << level << "\r\n";
-        b << "ECHO %RC%> RC.TXT\r\n"
-          << "C:\\QLFEED.COM POST.KEY\r\n"
+        b << "ECHO %RC%> RC.TXT\r\n";
+        if (other_dos) b << "VER SET 5 0\r\n";
+        b << "C:\\QLFEED.COM POST.KEY\r\n"
           << "CD \\\r\n";
     }
     return b.str();
@@ -301,6 +310,7 @@ struct scripted_run {
 scripted_run run_scripted(const run_case& c, const fs::path& folder, std::size_t inputs, const dump& before) {
     testing_pc::scripted_pc pc;
     pc.video_mode = c.mode;
+    pc.dos_version_answer = c.dos_version;
     pc.mouse_present = before.mouse_driver;
     const bool clicks = std::any_of(c.inputs.begin(), c.inputs.end(), [](const input& in) { return in.kind == input::click; });
     // The set-up's read of the mouse, where DOSBox's driver has it.

@@ -1,5 +1,5 @@
 // QLFEED.COM, the test helper that drives the DOS build in DOSBox. Run once, it stays resident and
-// hooks interrupts 16h, 33h and 1Ch; every later run hands the resident copy a new script.
+// hooks interrupts 16h, 33h, 21h and 1Ch; every later run hands the resident copy a new script.
 //
 //   QLFEED script-file
 //
@@ -19,6 +19,9 @@
 //   I segment offset               place an IRET at segment:offset and point interrupt 1Ch at it, in
 //                                  place of this helper's counting handler
 // When the operations run out, every poll gets Escape, so a program never waits for a key for ever.
+//
+// DOSBox's VER SET changes only the version DOS reports. Under a version before 2.0 the resident
+// copy makes function 4Ch do nothing, as on DOS 1, which does not have it.
 //
 // A dump is 32 bytes of machine state followed by the 4000 bytes of page 0 of the screen (segment
 // B000h in mode 7, A000h in modes above 7, B800h otherwise); the fields are listed in dump_header.
@@ -78,10 +81,11 @@ struct scripted_mouse {
     std::int16_t buttons, x, y;
 };
 extern scripted_mouse feed_mouse;
-extern platform::far_pointer feed_old16, feed_old33, feed_call_target;
+extern platform::far_pointer feed_old16, feed_old33, feed_old21, feed_call_target;
 extern volatile std::uint8_t feed_break;  // a Ctrl-Break to act on as the poll returns
 void feed_int16();
 void feed_int33();
+void feed_int21();
 void feed_idle_poll();
 }
 
@@ -172,12 +176,33 @@ feed_int33:
         iret
 1:      ljmpw   *%cs:feed_old33
 
+        # Interrupt 21h: under a reported version before 2.0, function 4Ch answers AL = 0 and does
+        # nothing, as DOS 1 does with a function it lacks.
+feed_int21:
+        cmpb    $0x4C, %ah
+        jne     1f
+        pushw   %ax
+        pushw   %bx
+        pushw   %cx
+        movb    $0x30, %ah
+        pushfw
+        lcallw  *%cs:feed_old21
+        cmpb    $2, %al
+        popw    %cx
+        popw    %bx
+        popw    %ax
+        jae     1f
+        movb    $0, %al
+        iret
+1:      ljmpw   *%cs:feed_old21
+
         .data
         .balign 4
-        .globl  feed_old16, feed_old33, feed_call_target, feed_mouse, feed_break
+        .globl  feed_old16, feed_old33, feed_old21, feed_call_target, feed_mouse, feed_break
 feed_old16:     .long 0
 feed_call_target: .long 0
 feed_old33:     .long 0
+feed_old21:     .long 0
 feed_saved_esp: .long 0
 feed_saved_ss:  .word 0
 feed_break_sp:  .word 0
@@ -444,6 +469,8 @@ extern "C" [[noreturn]] void qlhelp_dos_main() {
     machine.set_vector(0x16, far(resident_segment, feed_int16));
     feed_old33 = machine.get_vector(0x33);
     if (feed_old33 != 0) machine.set_vector(0x33, far(resident_segment, feed_int33));
+    feed_old21 = machine.get_vector(0x21);
+    machine.set_vector(0x21, far(resident_segment, feed_int21));
     // Counts the ticks that reach us: a program that hooks 1Ch after us passes them on, or not.
     machine.set_vector(0x1C, machine.tick_counter_address());
 

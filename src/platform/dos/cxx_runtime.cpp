@@ -3,6 +3,8 @@
 // the C library, 64-bit division, floating point) fails the link.
 #include <cstddef>
 
+#include "platform/dos/dos_pc.h"
+
 extern "C" {
 
 // String instructions with 32-bit addresses (ESI, EDI, ECX), as the compiled code's pointers are.
@@ -36,11 +38,7 @@ int memcmp(const void* a, const void* b, std::size_t n) {
 }
 
 // A pure virtual function called during construction: end quietly, like every failure.
-[[noreturn]] void __cxa_pure_virtual() {
-    asm volatile("int $0x21" : : "a"(0x4C00));
-    for (;;) {
-    }
-}
+[[noreturn]] void __cxa_pure_virtual() { platform::dos::end_program(0); }
 
 // The program ends through DOS without running destructors, so none is recorded.
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }

@@ -43,14 +43,25 @@ regs call_interrupt(regs r) {
 regs video_bios(regs r) { return call_interrupt<0x10>(r); }    // BIOS video
 regs mouse_driver(regs r) { return call_interrupt<0x33>(r); }  // the mouse driver
 
-}  // namespace
-
-std::uint16_t dos_pc::dos_version() {
+// Function 30h; DOS 1 does not have it and answers AL = 0.
+std::uint16_t ask_dos_version() {
     std::uint16_t ax = 0x3000;
     // BX and CX come back with the OEM and serial numbers.
     asm volatile("int $0x21" : "+a"(ax) : : "ebx", "ecx", "cc");
     return ax;
 }
+
+}  // namespace
+
+void end_program(std::uint8_t status) {
+    // Interrupt 20h takes CS to be the program segment prefix, as a .COM's always is.
+    if ((ask_dos_version() & 0xFF) < 2) asm volatile("int $0x20" : : : "memory");
+    asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4C00 | status)) : "memory");
+    for (;;) {
+    }
+}
+
+std::uint16_t dos_pc::dos_version() { return ask_dos_version(); }
 
 dos_answer dos_pc::dos_open(std::uint8_t mode, const char* name_z) {
     std::uint16_t ax = static_cast<std::uint16_t>(0x3D00 | mode);
@@ -79,11 +90,7 @@ std::uint8_t dos_pc::dos_char_input() {
     return static_cast<std::uint8_t>(ax);
 }
 
-void dos_pc::exit_program(std::uint8_t status) {
-    asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4C00 | status)) : "memory");
-    for (;;) {
-    }
-}
+void dos_pc::exit_program(std::uint8_t status) { end_program(status); }
 
 far_pointer dos_pc::get_vector(std::uint8_t interrupt) {
     std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | interrupt);

@@ -52,4 +52,8 @@ public:
     void mouse_hide() override;
 };
 
+// Ends the program: through function 4Ch with the status, or on DOS 1, which lacks it, through
+// interrupt 20h with status 0.
+[[noreturn]] void end_program(std::uint8_t status);
+
 }  // namespace platform::dos
