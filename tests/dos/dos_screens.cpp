@@ -73,6 +73,7 @@ struct dosbox_start {
     std::string folder;
     std::string machine;
     std::vector<run_case> runs;
+    std::string cpu = "auto";  // DOSBox's cputype
 };
 
 std::vector<std::uint8_t> settings_file(std::initializer_list<int> first) {
@@ -124,6 +125,11 @@ std::vector<dosbox_start> all_starts() {
              {.name = "DOS 1.0: refused at once, back to the prompt with status 0, nothing drawn",
               .folder = "DOS1", .mode = 3, .inputs = {}, .ends_at_once = true, .dos_version = 0x0001},
          }},
+        {"cpu386", "svga_s3",
+         {
+             {.name = "the processor check passes on a 386: the opening screen", .folder = "CPU386", .mode = 3},
+         },
+         "386"},
     };
 }
 
@@ -223,7 +229,7 @@ std::string dosbox_conf(const dosbox_start& start, const fs::path& drive) {
     std::ostringstream c;
     c << "[sdl]\nfullscreen=false\noutput=surface\n"
       << "[dosbox]\nmachine=" << start.machine << "\nmemsize=4\n"
-      << "[cpu]\ncore=auto\ncycles=max\n"
+      << "[cpu]\ncore=auto\ncputype=" << start.cpu << "\ncycles=max\n"
       << "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
       << "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
       << "[midi]\nmpu401=none\nmididevice=none\n[joystick]\njoysticktype=none\n"
