@@ -187,7 +187,11 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
     const pen& p = pen_of(word);
     const glyph& g = glyph_of(word);
 
-    const auto [changed_end, run_end, same_end] = extent_of(r, column);
+    // Plain names, not a structured binding: the lambdas below use them, which clang 14 refuses.
+    const run_extent extent = extent_of(r, column);
+    const int changed_end = extent.changed_end;
+    const int run_end = extent.run_end;
+    const int same_end = extent.same_end;
 
     const int pen_cost = pens_.change_cost(pen_attr_, attr);
     const int setup = pen_cost + glyphs_.switch_cost(set_, g);
