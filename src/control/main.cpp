@@ -1,6 +1,7 @@
 // The terminal program: the viewer on the PC that the terminal it runs in stands for.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "control/program.h"
 #include "platform/terminal/terminal_pc.h"
@@ -9,7 +10,7 @@ namespace {
 
 constexpr const char usage[] =
     "Usage: qlhelp [--help | --version]\n"
-    "The extended help viewer of Quillory Ledgers, on a terminal of at least 80x25.\n"
+    "The extended help viewer of Quillory Ledgers, on a terminal of at least 80x24.\n"
     "Up and Down choose a topic, Escape ends; a mouse click on a topic or a key label does the same.\n"
     "Colours and mouse settings come from QL_CONFG.DEF in the current directory, if there is one.\n"
     "See qlhelp(1) for the keys, the settings file and troubleshooting.\n";
@@ -29,5 +30,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return print(usage);
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return print(version);
     platform::terminal::terminal_pc machine;
+    // A terminal that cannot host the viewer at all is said so, unlike the viewer's own ends, which
+    // are silent: otherwise `qlhelp | less` or a TERM=dumb shell would just show nothing.
+    const std::string refusal = machine.refusal();
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+    }
     control::run_program(machine);
 }

@@ -208,13 +208,36 @@ launch_options without_terminfo(const std::string& term) {
     return options;
 }
 
+// Without a private mount namespace (a chroot or a container refuses one) the system's own entries
+// stay readable; a name they know cannot stand for an unknown terminal there.
+bool system_knows(const std::string& term) {
+    if (term.empty()) return false;
+    const std::string command = "infocmp '" + term + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+#define SKIP_WHERE_THE_SYSTEM_KNOWS(term)                                                                     \
+    do {                                                                                                      \
+        if (!private_mounts_allowed() && system_knows(term))                                                  \
+            GTEST_SKIP() << "no private mount namespace here (unshare --user --mount is refused), and the "   \
+                            "system's terminfo has an entry for \""                                            \
+                         << (term) << "\"";                                                                   \
+    } while (false)
+
+std::string param_name(const testing::TestParamInfo<const char*>& info) {
+    std::string name;
+    for (const char* c = info.param; *c != '\0'; ++c)
+        name.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+    return name.empty() ? "empty" : name;
+}
+
 class TerminalBackendPtyUnknownToTerminfo : public testing::TestWithParam<const char*> {};
+class TerminalBackendPtyRefusedUnknown : public testing::TestWithParam<const char*> {};
 
 }  // namespace
 
-TEST_P(TerminalBackendPtyUnknownToTerminfo, XtermDialectFamilyOpensAndEnds) {
-    if (!private_mounts_allowed())
-        std::printf("no private mount namespace here: the system's terminfo folders stay readable\n");
+TEST_P(TerminalBackendPtyUnknownToTerminfo, FamilyOpensAndEnds) {
+    SKIP_WHERE_THE_SYSTEM_KNOWS(GetParam());
     viewer v(without_terminfo(GetParam()));
     ASSERT_TRUE(v.opened()) << GetParam();
     const auto end = v.escape();
@@ -228,20 +251,20 @@ INSTANTIATE_TEST_SUITE_P(Families, TerminalBackendPtyUnknownToTerminfo,
                                          "ghostty", "wezterm", "st-256color", "rxvt-unicode-256color", "konsole",
                                          "vte-256color", "gnome-256color", "tmux-256color", "screen",
                                          "screen.xterm-256color", "xterm", "xterm-256color"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name;
-                             for (const char* c = info.param; *c != '\0'; ++c)
-                                 name.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
-                             return name;
-                         });
+                         param_name);
 
-TEST(TerminalBackendPty, UnknownNamesOfNoFamilyAreStillRefusedQuietly) {
-    for (const char* term : {"dumb", "linux", "no-such-terminal", ""}) {
-        viewer v(without_terminfo(term));
-        const auto end = v.term.wait_for_exit();
-        ASSERT_TRUE(end.has_value()) << term;
-        EXPECT_TRUE(end->exited_with(0)) << term;
-        EXPECT_EQ(v.term.output(), "") << term;
-        EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before)) << term;
-    }
+// Names of no xterm-dialect family that terminfo does not know: one line that says why, status 1.
+TEST_P(TerminalBackendPtyRefusedUnknown, SaysWhyWithStatusOne) {
+    const std::string term = GetParam();
+    SKIP_WHERE_THE_SYSTEM_KNOWS(term == "dumb" ? "" : term);  // dumb is refused by its name alone
+    viewer v(without_terminfo(term));
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(1));
+    EXPECT_EQ(v.term.output().rfind("qlhelp: ", 0), 0u) << v.term.output();
+    EXPECT_NE(v.term.output().find(term.empty() ? "TERM is not set" : "\"" + term + "\""), std::string::npos);
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, TerminalBackendPtyRefusedUnknown,
+                         testing::Values("dumb", "linux", "no-such-terminal", ""), param_name);

@@ -144,32 +144,39 @@ TEST(TerminalPty, IdleViewerTakesNoCpu) {
     EXPECT_LT(cpu_seconds, 0.5);
 }
 
-struct rejected_case {
+struct refused_case {
     const char* name;
     launch_options options;
+    const char* said;  // the start of the one line on standard error
 };
 
-class TerminalPtyRejected : public testing::TestWithParam<rejected_case> {};
+class TerminalPtyRefused : public testing::TestWithParam<refused_case> {};
 
-TEST_P(TerminalPtyRejected, EndsAtOnceWritingNothing) {
+// A terminal that cannot host the viewer: one line on standard error (the terminal here), status 1,
+// nothing else written and the terminal's settings untouched.
+TEST_P(TerminalPtyRefused, SaysWhyAndEndsWithStatusOne) {
     viewer v(GetParam().options);
     const auto end = v.term.wait_for_exit();
     ASSERT_TRUE(end.has_value());
-    EXPECT_TRUE(end->exited_with(0));
-    EXPECT_EQ(v.term.output(), "");
+    EXPECT_TRUE(end->exited_with(1));
+    const std::string& out = v.term.output();
+    EXPECT_EQ(out.rfind(GetParam().said, 0), 0u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line";
     EXPECT_EQ(v.term.pipe_output(), "");
     EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Terminals, TerminalPtyRejected,
-    testing::Values(rejected_case{"narrow", {.columns = 79, .rows = 25}},
-                    rejected_case{"short", {.columns = 80, .rows = 24}},
-                    rejected_case{"output_is_a_pipe", {.output_to_pipe = true}},
-                    rejected_case{"dumb_terminal", {.term = "dumb"}},
-                    rejected_case{"unknown_terminal", {.term = "no-such-terminal"}},
-                    rejected_case{"no_term", {.term = ""}}),
-    [](const testing::TestParamInfo<rejected_case>& info) { return info.param.name; });
+    Terminals, TerminalPtyRefused,
+    testing::Values(refused_case{"output_pipe", {.output_to_pipe = true}, "qlhelp: standard output is not a terminal"},
+                    refused_case{"input_null", {.input_from_null = true}, "qlhelp: standard input is not a terminal"},
+                    refused_case{"dumb", {.term = "dumb"}, "qlhelp: the terminal \"dumb\" cannot"},
+                    refused_case{"unknown", {.term = "no-such-terminal"},
+                                 "qlhelp: the terminal \"no-such-terminal\" is unknown here; install its terminfo "
+                                 "entry (package ncurses-term) or run with TERM=xterm-256color"},
+                    refused_case{"no_term", {.term = ""}, "qlhelp: TERM is not set"}),
+    [](const testing::TestParamInfo<refused_case>& info) { return info.param.name; });
 
 struct other_terminal_case {
     const char* name;

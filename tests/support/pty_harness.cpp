@@ -135,12 +135,14 @@ void pty_terminal::start() {
     for (std::string& argument : options_.arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    const int null_in = options_.input_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    if (options_.input_from_null && null_in < 0) throw std::runtime_error("no /dev/null");
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
     if (child_ == 0) {
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, 0);
+        dup2(null_in >= 0 ? null_in : slave_, 0);
         dup2(options_.output_to_pipe ? out_pipe[1] : slave_, 1);
         dup2(slave_, 2);
         rlimit no_core{0, 0};
@@ -156,6 +158,7 @@ void pty_terminal::start() {
         if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp.data());
         _exit(127);
     }
+    if (null_in >= 0) close(null_in);
     if (options_.output_to_pipe) {
         close(out_pipe[1]);
         pipe_read_ = out_pipe[0];

@@ -25,6 +25,7 @@ struct launch_options {
     std::string term = "xterm-256color";  // empty: TERM unset
     std::string locale = "C.UTF-8";       // LANG and LC_ALL
     bool output_to_pipe = false;          // standard output a pipe instead of the terminal
+    bool input_from_null = false;         // standard input /dev/null instead of the terminal
     std::string program{};                 // empty: QLHELP_BINARY
     std::vector<std::string> arguments{};  // after the program's name
     std::vector<int> ignored_signals{};    // ignored when the program starts, as a parent may leave them

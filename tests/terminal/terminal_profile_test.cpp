@@ -2,6 +2,7 @@
 // terminals the host has no entry for, and the built-in sequences run through a real emulator.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <pty.h>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/terminal/terminal_profile.h"
 
 using platform::terminal::names_utf8;
+using platform::terminal::refusal_message;
 using platform::terminal::speaks_xterm_dialect;
 using platform::terminal::terminal_profile;
 using platform::terminal::xterm_dialect_profile;
@@ -52,12 +54,29 @@ std::string key_string_for(const terminal_profile& profile, std::uint8_t scan) {
     return "(none)";
 }
 
+// A folder for TERMINFO holding one entry, qlhelp-nocup, of a terminal that cannot address the cursor.
+const std::string& entry_without_cursor_addressing() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/qlhelp-terminfo-XXXXXX";
+        if (mkdtemp(name) == nullptr) return std::string("/nonexistent");
+        const std::string source = std::string(name) + "/nocup.src";
+        if (FILE* f = std::fopen(source.c_str(), "w")) {
+            std::fputs("qlhelp-nocup|a terminal without cursor addressing,\n\tcols#80, lines#24, cr=\\r, cud1=\\n,\n", f);
+            std::fclose(f);
+        }
+        const std::string command = "tic -o " + std::string(name) + " " + source + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "tic failed";
+        return std::string(name);
+    }();
+    return folder;
+}
+
 }  // namespace
 
 TEST(TerminalProfile, ReadsEveryCapabilityFromTerminfo) {
     probed_terminal terminal("xterm-256color");
     const terminal_profile profile = terminal.probe();
-    ASSERT_TRUE(profile.usable);
+    ASSERT_TRUE(profile.usable());
     const auto& caps = profile.caps;
     EXPECT_EQ(caps.colors, 256);
     EXPECT_TRUE(caps.utf8);
@@ -83,13 +102,13 @@ TEST(TerminalProfile, ReadsEveryCapabilityFromTerminfo) {
     EXPECT_EQ(key_string_for(profile, 72), "\x1bOA");
     EXPECT_EQ(key_string_for(profile, 59), "\x1bOP");
     EXPECT_EQ(profile.keypad_on, "\x1b[?1h\x1b=");
-    EXPECT_EQ(profile.park_cursor, "\x1b[25;1H");
+    EXPECT_EQ(profile.park_cursor, "\x1b[24;1H\n") << "under the key labels, on a new line";
 }
 
 TEST(TerminalProfile, ACapabilityTheEntryLacksStaysEmpty) {
     probed_terminal terminal("vt100");
     const terminal_profile profile = terminal.probe();
-    ASSERT_TRUE(profile.usable);
+    ASSERT_TRUE(profile.usable());
     const auto& caps = profile.caps;
     EXPECT_LT(caps.colors, 8);
     EXPECT_EQ(profile.text_mode(), 7) << "no colours: the monochrome adapter";
@@ -110,36 +129,63 @@ TEST(TerminalProfile, ColoursDecideTheTextMode) {
     for (const row& r : {row{"xterm", 8, 3}, row{"xterm-mono", 0, 7}, row{"xterm-256color", 256, 3}}) {
         probed_terminal terminal(r.term);
         const terminal_profile profile = terminal.probe();
-        ASSERT_TRUE(profile.usable) << r.term;
+        ASSERT_TRUE(profile.usable()) << r.term;
         EXPECT_EQ(std::max(profile.caps.colors, 0), r.colors) << r.term;
         EXPECT_EQ(profile.text_mode(), r.mode) << r.term;
     }
 }
 
-TEST(TerminalProfile, RefusesWhatTheViewerCannotRunOn) {
+TEST(TerminalProfile, RefusesWhatTheViewerCannotRunOnAndSaysWhy) {
+    using platform::terminal::refusal;
     struct row {
-        const char* name;
         const char* term;
-        int columns;
-        int rows;
+        refusal why;
+        const char* said;  // in the message
     };
     const row rows[] = {
-        {"dumb", "dumb", 80, 25},         {"unknown family", "no-such-terminal", 80, 25},
-        {"TERM unset", nullptr, 80, 25},  {"TERM empty", "", 80, 25},
-        {"narrow", "xterm", 79, 25},      {"short", "xterm", 80, 24},
-        {"narrow built-in", "xterm-qlhelp-unknown", 79, 25},
+        {"dumb", refusal::dumb, "the terminal \"dumb\" cannot place text"},
+        {"no-such-terminal", refusal::unknown,
+         "qlhelp: the terminal \"no-such-terminal\" is unknown here; install its terminfo entry (package "
+         "ncurses-term) or run with TERM=xterm-256color"},
+        {nullptr, refusal::no_term, "TERM is not set"},
+        {"", refusal::no_term, "TERM is not set"},
+        {"qlhelp-nocup", refusal::no_addressing, "\"qlhelp-nocup\" cannot move the cursor"},
     };
     for (const row& r : rows) {
-        probed_terminal terminal(r.term, r.columns, r.rows);
-        EXPECT_FALSE(terminal.probe().usable) << r.name;
+        probed_terminal terminal(r.term);
+        setenv("TERMINFO", entry_without_cursor_addressing().c_str(), 1);
+        const terminal_profile profile = terminal.probe();
+        unsetenv("TERMINFO");
+        EXPECT_EQ(profile.refused, r.why) << (r.term ? r.term : "unset");
+        const std::string message = refusal_message(profile.refused, profile.term);
+        EXPECT_NE(message.find(r.said), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line, ended by the caller";
     }
-    EXPECT_FALSE(terminal_profile::probe(-1, -1).usable) << "no terminal at all";
+    EXPECT_EQ(terminal_profile::probe(-1, 1).refused, refusal::output_not_a_terminal) << "nothing can be shown";
+    probed_terminal terminal("xterm");
+    EXPECT_EQ(terminal_profile::probe(-1, terminal.slave()).refused, refusal::input_not_a_terminal);
+    EXPECT_EQ(refusal_message(refusal::output_not_a_terminal, "xterm").rfind("qlhelp: standard output is not a "
+                                                                             "terminal", 0),
+              0u);
+    // A window too small is no refusal: the viewer waits for it.
+    probed_terminal small("xterm", 40, 12);
+    EXPECT_TRUE(small.probe().usable());
+    EXPECT_EQ(refusal_message(refusal::none, "xterm"), "");
+}
+
+TEST(TerminalProfile, TheNameInARefusalCarriesNoControlSequence) {
+    const std::string message =
+        platform::terminal::refusal_message(platform::terminal::refusal::unknown, "evil\x1b]0;owned\x07\n" +
+                                                                                   std::string(100, 'x'));
+    for (const char c : message) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << static_cast<int>(c);
+    EXPECT_NE(message.find("\"evil?]0;owned??xxx"), std::string::npos) << message;
+    EXPECT_LT(message.size(), 200u) << "a long name is cut";
 }
 
 TEST(TerminalProfile, AnUnknownTerminalOfTheXtermDialectGetsTheBuiltInProfile) {
     probed_terminal terminal("xterm-qlhelp-unknown");
     const terminal_profile profile = terminal.probe();
-    ASSERT_TRUE(profile.usable);
+    ASSERT_TRUE(profile.usable());
     EXPECT_EQ(profile.caps.colors, 16);
     EXPECT_TRUE(profile.reports_mouse);
     EXPECT_FALSE(profile.caps.back_color_erase) << "a family member may lack it";

@@ -57,19 +57,36 @@ terminal_pc::~terminal_pc() { tty::restore(); }
 // ---- The terminal
 
 bool terminal_pc::take_terminal() {
-    if (active_ || !profile_.usable) return active_;
+    if (active_ || !profile_.usable()) return active_;
     presenter_.emplace(profile_.caps);
     decoder_.emplace(std::move(profile_.keys));
+    note_.emplace(profile_.caps.move_cursor);
     active_ = tty::acquire(terminal_in, terminal_out, enter_sequence(), leave_sequence());
     // A terminal that refuses raw mode is treated like one the viewer cannot run on.
-    if (!active_) profile_.usable = false;
-    if (active_) tell_size();
+    if (!active_) profile_.refused = refusal::no_raw_mode;
+    if (active_) {
+        take_size();
+        wait_for_window();
+    }
     return active_;
 }
 
-void terminal_pc::tell_size() {
+void terminal_pc::take_size() {
     const std::optional<tty::window_size> size = tty::size(terminal_out);
-    presenter_->set_terminal_size(size ? size->columns : 0, size ? size->rows : 0);
+    const bool told = size && size->columns > 0 && size->rows > 0;
+    columns_ = told ? size->columns : profile_.assumed_columns;
+    rows_ = told ? size->rows : profile_.assumed_rows;
+    presenter_->set_terminal_size(columns_, rows_);
+    note_stale_ = true;
+}
+
+// At the start, in a window too small: the note, until the window is large enough or Escape ends
+// the run.
+void terminal_pc::wait_for_window() {
+    while (note_shows()) {
+        flush_screen();
+        pump(std::nullopt);
+    }
 }
 
 std::string terminal_pc::enter_sequence() const {
@@ -96,8 +113,8 @@ void terminal_pc::flush_screen() {
     if (!active_) return;
     if (resizes_.due(elapsed())) {
         resizes_.repainted();
-        tell_size();
         presenter_->invalidate();
+        note_stale_ = true;
     }
     render_frame();
     if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
@@ -105,6 +122,13 @@ void terminal_pc::flush_screen() {
 
 void terminal_pc::render_frame() {
     frame_.clear();
+    if (note_shows()) {
+        if (note_stale_) note_->show(columns_, rows_, frame_);
+        note_stale_ = false;
+        return;
+    }
+    // Back from a window too small: nothing of the note stays outside the viewer's own cells.
+    note_->clear(frame_);
     const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
     presenter_->render(video_.screen(segment), video_.written(segment), mouse_.pointer(), frame_);
 }
@@ -121,6 +145,7 @@ void terminal_pc::take_back() {
     tty::reacquire(enter_sequence());
     ++mode_changes_;
     presenter_->invalidate();  // whatever ran meanwhile may have written over the screen
+    note_stale_ = true;
     flush_screen();
 }
 
@@ -209,10 +234,16 @@ void terminal_pc::take_events() {
     input_event event;
     while (decoder_->next(event)) {
         bool arrived = false;
+        if (note_shows()) {
+            // Nothing the user does reaches the viewer while it cannot be seen, but Escape still ends it.
+            if (event.type == input_event::kind::key && event.key == pc_key{false, escape_key}) exit_program(0);
+            continue;
+        }
         if (event.type == input_event::kind::key)
             arrived = keys_.push(event.key);  // a full queue drops the key: the viewer is not keeping up
         else
-            arrived = mouse_.report({event.mouse.column, event.mouse.row}, event.mouse.buttons);
+            // Row 24 may be off the terminal (80x24), where the pointer must not go either.
+            arrived = mouse_.report({event.mouse.column, std::min(event.mouse.row, rows_ - 1)}, event.mouse.buttons);
         if (arrived) idle_.on(idle_input::input_arrived);
     }
 }
@@ -220,7 +251,12 @@ void terminal_pc::take_events() {
 void terminal_pc::handle_signals() {
     for (const tty::signal_note note : tty::take_signals()) {
         switch (note) {
-            case tty::signal_note::resize: resizes_.resized(elapsed()); break;
+            case tty::signal_note::resize:
+                // The size is taken at once, so that nothing more is drawn for a window that has
+                // shrunk; the repaint waits until the resizes have settled.
+                take_size();
+                resizes_.resized(elapsed());
+                break;
             case tty::signal_note::suspend: stop_and_continue(); break;
             case tty::signal_note::resume:
                 // A continue after a stop of our own was handled when the stop returned; any other
@@ -260,10 +296,17 @@ void terminal_pc::exit_program(std::uint8_t status) {
     if (resizes_.pending() && active_) {
         resizes_.repainted();  // the last screen is left whole, however recent the resize
         presenter_->invalidate();
+        note_stale_ = true;
     }
     // The last frame must not wait on a terminal that no longer reads: the way out stays bounded.
     if (active_) {
-        render_frame();
+        // A note that shows is taken off again: the viewer leaves nothing in a window too small for it.
+        if (note_shows()) {
+            frame_.clear();
+            note_->clear(frame_);
+        } else {
+            render_frame();
+        }
         tty::write_bounded(frame_);
     }
     tty::restore();
@@ -328,7 +371,7 @@ void terminal_pc::wait_for_tick() {
 // ---- Mouse driver
 
 std::uint16_t terminal_pc::mouse_reset() {
-    if (!profile_.usable || !profile_.reports_mouse) {
+    if (!profile_.usable() || !profile_.reports_mouse) {
         mouse_.reset(false);
         return 0;
     }

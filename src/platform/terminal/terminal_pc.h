@@ -3,7 +3,9 @@
 // shared host units, the presenter shows the screen, the input decoder and the key queue stand for
 // the keyboard, the idle rule says when to wait, and tty owns raw mode and the signals. The
 // terminal is left alone until the viewer first needs it, and only when it can run there, so a run
-// that the checks reject leaves the screen exactly as it was.
+// that the checks reject leaves the screen exactly as it was. A window too small for the screen
+// shows the size note instead, and the viewer waits (at the start) or goes on unseen (later) until
+// the window is large enough again.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 #include "platform/terminal/input_decoder.h"
 #include "platform/host/key_queue.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/size_note.h"
 #include "platform/host/resize_rule.h"
 #include "platform/terminal/terminal_profile.h"
 
@@ -32,6 +35,9 @@ public:
     ~terminal_pc();
     terminal_pc(const terminal_pc&) = delete;
     terminal_pc& operator=(const terminal_pc&) = delete;
+
+    // Why this terminal cannot host the viewer at all, as one line for the user; empty when it can.
+    std::string refusal() const { return refusal_message(profile_.refused, profile_.term); }
 
     std::uint16_t dos_version() override;
     dos_answer dos_open(std::uint8_t mode, const char* name_z) override;
@@ -70,7 +76,9 @@ private:
 
     // The terminal
     bool take_terminal();
-    void tell_size();  // to the presenter, at the start and after every resize
+    void take_size();  // the window's size, read at the start and on every resize
+    void wait_for_window();
+    bool note_shows() const { return !window_fits(columns_, rows_); }
     std::string enter_sequence() const;
     std::string leave_sequence() const;
     void flush_screen();
@@ -108,6 +116,11 @@ private:
     // readable then may block now.
     std::uint32_t mode_changes_ = 0;
     bool own_continue_pending_ = false;  // the continue note of our own stop is still to come
+
+    int columns_ = 0;  // the window's size, once the terminal is taken
+    int rows_ = 0;
+    std::optional<size_note> note_;  // shown instead of the screen while the window is too small
+    bool note_stale_ = false;        // the note shown does not say the window's size, or was overwritten
 
     host::resize_rule resizes_;  // a resize repaints every written cell, once the resizes have settled
 };

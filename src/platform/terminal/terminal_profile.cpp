@@ -49,7 +49,8 @@ constexpr std::array<std::string_view, 13> dialect_families = {
 // The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
 // capability name (columns, lines, buttons, ...), so nothing may follow it but these.
 namespace terminfo {
-bool load(int fd);
+enum class entry : std::uint8_t { found, not_found, hardcopy };
+entry load(int fd);
 std::optional<std::string> text(const char* capability);
 bool flag(const char* capability);
 int number(const char* capability);
@@ -69,10 +70,6 @@ terminal_caps::line_feed_output line_feed_of(int fd) {
     if ((flags & ONLCR) != 0) return output::with_carriage_return;
     if ((flags & ONLRET) == 0) return output::as_is;
     return output::unknown;
-}
-
-bool large_enough(const std::optional<tty::window_size>& size) {
-    return size.has_value() && size->columns >= screen_columns && size->rows >= screen_rows;
 }
 
 std::string_view term_name() {
@@ -113,9 +110,14 @@ std::function<std::string(int)> one_argument(const char* capability) {
     return [value = std::move(*value)](int n) { return terminfo::expand(value, n); };
 }
 
+// The last row the viewer writes (the key labels), then a line feed: on a terminal of 25 rows or
+// more it only moves to row 24; on one of 24 it scrolls the screen up by one. The feed is written
+// after the terminal's own settings are back, whose output processing adds the carriage return
+// where it would; the move has already put the cursor in column 0 either way.
+std::string park_after(std::string move_to_labels) { return move_to_labels + '\n'; }
+
 terminal_profile from_terminfo(const std::string& cup, bool utf8, std::string_view term) {
     terminal_profile profile;
-    profile.usable = true;
     terminal_caps& caps = profile.caps;
     caps.colors = std::max(0, terminfo::number("colors"));
     caps.utf8 = utf8;
@@ -141,12 +143,16 @@ terminal_profile from_terminfo(const std::string& cup, bool utf8, std::string_vi
         if (std::optional<std::string> sequence = terminfo::text(key.capability))
             profile.keys.push_back({std::move(*sequence), pc_key{true, key.scan}});
     profile.reports_mouse = terminfo::text("kmous").has_value() || term_reports_mouse(term);
+    if (terminfo::number("cols") > 0 && terminfo::number("lines") > 0) {
+        profile.assumed_columns = terminfo::number("cols");
+        profile.assumed_rows = terminfo::number("lines");
+    }
     profile.enable_acs = terminfo::text("enacs").value_or("");
     profile.keypad_on = terminfo::text("smkx").value_or("");
     profile.keypad_off = terminfo::text("rmkx").value_or("");
     profile.cursor_off = terminfo::text("civis").value_or(std::string(common::cursor_hidden));
     profile.cursor_on = terminfo::text("cnorm").value_or(std::string(common::cursor_shown));
-    profile.park_cursor = cursor_to(cup, screen_rows - 1, 0);
+    profile.park_cursor = park_after(cursor_to(cup, screen_rows - 2, 0));
     return profile;
 }
 
@@ -161,7 +167,6 @@ bool speaks_xterm_dialect(std::string_view term) {
 
 terminal_profile xterm_dialect_profile(bool utf8) {
     terminal_profile profile;
-    profile.usable = true;
     profile.reports_mouse = true;
     terminal_caps& caps = profile.caps;
     caps.colors = 16;
@@ -179,7 +184,7 @@ terminal_profile xterm_dialect_profile(bool utf8) {
     profile.keypad_off = "\x1b[?1l\x1b>";
     profile.cursor_off = std::string(common::cursor_hidden);
     profile.cursor_on = std::string(common::cursor_shown);
-    profile.park_cursor = caps.move_cursor(screen_rows - 1, 0);
+    profile.park_cursor = park_after(caps.move_cursor(screen_rows - 2, 0));
     return profile;
 }
 
@@ -192,22 +197,71 @@ bool names_utf8(std::string_view locale) {
     return codeset == "utf8";
 }
 
-terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
-    if (!tty::is_terminal(in_fd) || !tty::is_terminal(out_fd)) return {};
-    if (!large_enough(tty::size(out_fd))) return {};
-    const std::string_view term = term_name();
+namespace {
+
+terminal_profile refused_for(refusal why, std::string_view term) {
     terminal_profile profile;
-    if (!terminfo::load(out_fd)) {
-        // Common over SSH: the host lacks the entry of the terminal the user sits at.
-        if (!speaks_xterm_dialect(term)) return {};
-        profile = xterm_dialect_profile(locale_is_utf8());
-    } else {
-        const std::optional<std::string> cup = terminfo::text("cup");
-        if (!cup) return {};
-        profile = from_terminfo(*cup, locale_is_utf8(), term);
+    profile.refused = why;
+    profile.term = std::string(term);
+    return profile;
+}
+
+}  // namespace
+
+terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
+    const std::string_view term = term_name();
+    if (!tty::is_terminal(out_fd)) return refused_for(refusal::output_not_a_terminal, term);
+    if (!tty::is_terminal(in_fd)) return refused_for(refusal::input_not_a_terminal, term);
+    if (term.empty()) return refused_for(refusal::no_term, term);
+    if (term == "dumb") return refused_for(refusal::dumb, term);
+    terminal_profile profile;
+    switch (terminfo::load(out_fd)) {
+        case terminfo::entry::not_found:
+            // Common over SSH: the host lacks the entry of the terminal the user sits at.
+            if (!speaks_xterm_dialect(term)) return refused_for(refusal::unknown, term);
+            profile = xterm_dialect_profile(locale_is_utf8());
+            break;
+        case terminfo::entry::hardcopy: return refused_for(refusal::no_addressing, term);
+        case terminfo::entry::found: {
+            const std::optional<std::string> cup = terminfo::text("cup");
+            if (!cup) return refused_for(refusal::no_addressing, term);
+            profile = from_terminfo(*cup, locale_is_utf8(), term);
+            break;
+        }
     }
+    profile.term = std::string(term);
     profile.caps.line_feed = line_feed_of(out_fd);
     return profile;
+}
+
+std::string refusal_message(refusal why, std::string_view term) {
+    std::string shown;
+    for (const char c : term.substr(0, 64)) shown.push_back(c >= 0x20 && c <= 0x7E ? c : '?');
+    if (term.size() > 64) shown += "...";
+    const std::string quoted = "\"" + shown + "\"";
+    switch (why) {
+        case refusal::none:
+        case refusal::no_raw_mode: return {};
+        case refusal::output_not_a_terminal:
+            return "qlhelp: standard output is not a terminal; run it in a terminal window, without a pipe or "
+                   "redirection";
+        case refusal::input_not_a_terminal:
+            return "qlhelp: standard input is not a terminal; run it in a terminal window without redirecting its "
+                   "input (over SSH: ssh -t)";
+        case refusal::no_term:
+            return "qlhelp: TERM is not set; set it to your terminal's name, for example TERM=xterm-256color";
+        case refusal::dumb:
+            return "qlhelp: the terminal \"dumb\" cannot place text on the screen; run it in a terminal emulator, "
+                   "or with TERM=xterm-256color if yours is one";
+        case refusal::unknown:
+            return "qlhelp: the terminal " + quoted +
+                   " is unknown here; install its terminfo entry (package ncurses-term) or run with "
+                   "TERM=xterm-256color";
+        case refusal::no_addressing:
+            return "qlhelp: the terminal " + quoted +
+                   " cannot move the cursor; run it in a terminal emulator, with TERM set to its name";
+    }
+    return {};
 }
 
 // ---- terminfo (last: see the declarations at the top)
@@ -220,11 +274,13 @@ namespace platform::terminal {
 namespace {
 namespace terminfo {
 
-bool load(int fd) {
+entry load(int fd) {
     // A terminal read before (by an earlier probe) is let go, not leaked.
     if (TERMINAL* previous = set_curterm(nullptr)) del_curterm(previous);
     int error = 0;
-    return setupterm(nullptr, fd, &error) == 0 && error == 1;  // 0 is OK: found and usable
+    if (setupterm(nullptr, fd, &error) == 0 && error == 1) return entry::found;  // 0 is OK
+    // An entry that is found but says the terminal prints on paper comes back as an error of 1.
+    return error == 1 ? entry::hardcopy : entry::not_found;
 }
 
 // Padding ("$<5>", "$<2.5*/>") is for tputs to turn into delays; written as it stands it would show.

@@ -1,7 +1,8 @@
 // What the terminal in standard input and output can do, read once from terminfo and the locale,
-// and what follows from it: whether the viewer can run there at all, the PC text mode it shows
-// (colour or monochrome), whether the mouse can report, and the strings that take the terminal
-// and hand it back. Reading it writes nothing to the terminal.
+// and what follows from it: whether the viewer can run there at all (and if not, why), the PC text
+// mode it shows (colour or monochrome), whether the mouse can report, and the strings that take the
+// terminal and hand it back. Reading it writes nothing to the terminal. The window's size is not
+// part of it: a window too small is waited on, not refused.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,34 @@
 
 namespace platform::terminal {
 
+// Why a terminal cannot host the viewer at all.
+enum class refusal : std::uint8_t {
+    none,
+    output_not_a_terminal,
+    input_not_a_terminal,
+    no_term,        // TERM unset or empty
+    dumb,           // TERM=dumb
+    unknown,        // terminfo has no entry, and the name is of no xterm-dialect family
+    no_addressing,  // the entry cannot move the cursor to a cell
+    no_raw_mode,    // the terminal refused raw mode, which is found only once it is taken
+};
+
 struct terminal_profile {
-    bool usable = false;         // a terminal of at least 80x25 on both ends that can address the cursor
+    refusal refused = refusal::none;
+    std::string term;            // TERM as it was read, for the refusal's message
+    bool usable() const { return refused == refusal::none; }
     bool reports_mouse = false;  // xterm-style mouse reports can be asked for
     terminal_caps caps;
     std::vector<key_string> keys;
+    // The size for a window that does not tell its own (a serial line says 0x0): terminfo's cols and
+    // lines, else the size every terminal opens at.
+    int assumed_columns = 80, assumed_rows = 24;
     std::string enable_acs;             // enacs
     std::string keypad_on, keypad_off;  // smkx, rmkx
     std::string cursor_off, cursor_on;  // civis, cnorm (or their common forms)
-    std::string park_cursor;            // to the start of row 24, where the shell's prompt goes
+    // To the start of the row under the key labels (row 23), where the shell's prompt goes: row 24
+    // where the terminal has it, else a new line that scrolls the screen up by one.
+    std::string park_cursor;
 
     static constexpr std::uint8_t colour_text_mode = 3;
     static constexpr std::uint8_t mono_text_mode = 7;
@@ -32,6 +52,11 @@ struct terminal_profile {
     // Reads the terminal on these descriptors, with TERM and the locale from the environment.
     static terminal_profile probe(int in_fd = 0, int out_fd = 1);
 };
+
+// The one line that says why the viewer cannot run on this terminal and what to do about it; empty
+// when it can. TERM's bytes that are not printable ASCII are shown as '?', so the line cannot carry
+// control sequences to the terminal it is written to.
+std::string refusal_message(refusal why, std::string_view term);
 
 // Whether a locale name (as in LANG) names the UTF-8 character set: "C.UTF-8", "en_GB.utf8@euro".
 bool names_utf8(std::string_view locale);
