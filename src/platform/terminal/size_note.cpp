@@ -1,6 +1,6 @@
 #include "platform/terminal/size_note.h"
 
-#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace platform::terminal {
@@ -9,51 +9,56 @@ namespace {
 
 constexpr std::string_view colours_reset = "\x1b[0m";
 
+// The wordings, longest first; "@" stands for the window's size.
+constexpr std::array<std::string_view, 5> wordings = {
+    "qlhelp needs a window of at least 80x24; this one is @. Enlarge it, or press Escape to leave.",
+    "qlhelp needs at least 80x24; this window is @. Enlarge it, or press Escape.",
+    "qlhelp needs 80x24, this is @: enlarge it, or press Escape",
+    "needs 80x24, is @: enlarge or Escape",
+    "80x24, or Escape",
+};
+static_assert(least_columns == 80 && least_rows == 24, "the wordings name the least size");
+
 }  // namespace
 
-std::vector<std::string> size_note::lines(int columns, int rows) {
-    const std::string text = "qlhelp needs a window of at least " + std::to_string(least_columns) + "x" +
-                             std::to_string(least_rows) + "; this one is " + std::to_string(columns) + "x" +
-                             std::to_string(rows) + ". Enlarge it, or press Escape to leave.";
-    std::vector<std::string> out;
-    if (columns <= 0 || rows <= 0) return out;
-    const auto width = static_cast<std::size_t>(columns);
-    std::string_view rest(text);
-    while (!rest.empty() && out.size() < static_cast<std::size_t>(rows)) {
-        std::size_t cut = rest.size();
-        if (cut > width) {
-            // The last space that leaves the line no wider than the window; a word wider than the
-            // window is cut where the window ends.
-            const std::size_t space = rest.rfind(' ', width);
-            cut = space == std::string_view::npos || space == 0 ? width : space;
+std::string size_note::text(int columns, int rows) {
+    const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    std::string line;
+    for (const std::string_view wording : wordings) {
+        line.clear();
+        for (const char c : wording) {
+            if (c == '@')
+                line += size;
+            else
+                line.push_back(c);
         }
-        out.emplace_back(rest.substr(0, cut));
-        rest.remove_prefix(cut);
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        if (line.size() <= static_cast<std::size_t>(std::max(columns, 0))) return line;
     }
-    return out;
+    line.resize(static_cast<std::size_t>(std::max(columns, 0)));
+    return line;
 }
 
 void size_note::show(int columns, int rows, std::string& out) {
-    clear(out);
-    const std::vector<std::string> text = lines(columns, rows);
-    if (text.empty()) return;
+    clear(rows, out);
+    const std::string line = text(columns, rows);
+    if (line.empty() || rows <= 0) return;
+    row_ = rows - 1;
+    length_ = static_cast<int>(line.size());
     out += colours_reset;
-    for (std::size_t row = 0; row < text.size(); ++row) {
-        out += move_cursor_(static_cast<int>(row), 0);
-        out += text[row];
-        used_.push_back(static_cast<int>(text[row].size()));
-    }
+    out += move_cursor_(row_, 0);
+    out += line;
 }
 
-void size_note::clear(std::string& out) {
-    if (used_.empty()) return;
+void size_note::clear(int rows, std::string& out) {
+    if (length_ == 0) return;
     out += colours_reset;
-    for (std::size_t row = 0; row < used_.size(); ++row) {
-        out += move_cursor_(static_cast<int>(row), 0);
-        out.append(static_cast<std::size_t>(used_[row]), ' ');
-    }
-    used_.clear();
+    const auto blank = [&](int row) {
+        out += move_cursor_(row, 0);
+        out.append(static_cast<std::size_t>(length_), ' ');
+    };
+    if (row_ < rows) blank(row_);
+    if (rows - 1 != row_ && rows > 0) blank(rows - 1);
+    length_ = 0;
 }
 
 }  // namespace platform::terminal

@@ -1,11 +1,11 @@
 // A window too small for the viewer: which size is enough, and the short note shown instead of the
-// screen until the window is enlarged. The note is drawn with absolute cursor moves only, so it never
-// scrolls the window, and it keeps the cells it used, so that they can be blanked again.
+// screen until the window is enlarged. The note is one line on the window's last row, drawn with
+// absolute cursor moves only, so it never scrolls the window; it keeps the cells it used, so that
+// they can be blanked again.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/terminal/presenter.h"
 
@@ -23,19 +23,23 @@ public:
     explicit size_note(cursor_move move_cursor) : move_cursor_(std::move(move_cursor)) {}
 
     // Appends the bytes that blank the note shown until now, if any, and draw it for a window of
-    // this size, in the terminal's own colours.
+    // this size on its last row, in the terminal's own colours, leaving the cursor on that row.
     void show(int columns, int rows, std::string& out);
-    // Appends the bytes that blank the cells the note used; nothing when no note shows.
-    void clear(std::string& out);
-    bool showing() const { return !used_.empty(); }
+    // Appends the bytes that blank the cells the note used, now that the window has `rows`; nothing
+    // when no note shows. A terminal that grows either keeps the note's row where it was or, where
+    // it brings back rows it had pushed out at the top when it shrank, keeps it on the last row:
+    // both are blanked.
+    void clear(int rows, std::string& out);
+    bool showing() const { return length_ > 0; }
 
-    // The note for a window of this size, cut into lines at spaces: none wider than the window,
-    // no more of them than it has rows.
-    static std::vector<std::string> lines(int columns, int rows);
+    // The note for a window of this size: the longest of its wordings that fits the width, or the
+    // shortest cut to it.
+    static std::string text(int columns, int rows);
 
 private:
     cursor_move move_cursor_;
-    std::vector<int> used_;  // the cells the note shows: so many from the start of each row
+    int row_ = 0;     // where the note was drawn
+    int length_ = 0;  // the cells it took from the start of that row
 };
 
 }  // namespace platform::terminal

@@ -128,9 +128,12 @@ void terminal_pc::render_frame() {
         return;
     }
     // Back from a window too small: nothing of the note stays outside the viewer's own cells.
-    note_->clear(frame_);
+    note_->clear(rows_, frame_);
     const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
     presenter_->render(video_.screen(segment), video_.written(segment), mouse_.pointer(), frame_);
+    // The (hidden) cursor waits on the window's last row: a terminal whose window shrinks keeps the
+    // cursor's row in view and may drop the rows below it, which would lose what they showed.
+    if (!frame_.empty()) frame_ += profile_.caps.move_cursor(rows_ - 1, 0);
 }
 
 void terminal_pc::stop_and_continue() {
@@ -303,7 +306,7 @@ void terminal_pc::exit_program(std::uint8_t status) {
         // A note that shows is taken off again: the viewer leaves nothing in a window too small for it.
         if (note_shows()) {
             frame_.clear();
-            note_->clear(frame_);
+            note_->clear(rows_, frame_);
         } else {
             render_frame();
         }
