@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "hostile_terminfo.h"
 #include "pty_harness.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -268,3 +269,51 @@ TEST_P(TerminalBackendPtyRefusedUnknown, SaysWhyWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Names, TerminalBackendPtyRefusedUnknown,
                          testing::Values("dumb", "linux", "no-such-terminal", ""), param_name);
+
+// ---- Entries whose capabilities ask for strings where numbers go
+
+namespace {
+
+// The first cell whose glyph or colours differ between the two screens, or "" when none does.
+std::string first_difference(const pty_terminal& a, const pty_terminal& b) {
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            const VTermScreenCell x = a.cell(row, column);
+            const VTermScreenCell y = b.cell(row, column);
+            // An erased cell holds no character, where the other may have a space written.
+            const auto shown = [](const VTermScreenCell& c) { return c.chars[0] == 0 ? U' ' : c.chars[0]; };
+            if (shown(x) != shown(y) || !testing_pc::same_colour(x.fg, y.fg) ||
+                !testing_pc::same_colour(x.bg, y.bg))
+                return "cell (" + std::to_string(row) + "," + std::to_string(column) + ")";
+        }
+    return "";
+}
+
+}  // namespace
+
+TEST(TerminalBackendPty, AnEntryWhoseMovesAskForStringsGivesTheNormalScreen) {
+    const testing_pc::temp_dir folder;
+    const std::string terminfo = (folder.path() / "terminfo").string();
+    ASSERT_TRUE(testing_pc::compile_hostile_terminfo(terminfo)) << "tic failed";
+    viewer normal;
+    launch_options options;
+    options.term = testing_pc::hostile_terminfo_name;
+    options.environment = {"TERMINFO=" + terminfo};
+    viewer hostile(options);
+    ASSERT_TRUE(normal.opened());
+    ASSERT_TRUE(hostile.opened()) << "the viewer did not draw with that entry";
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_TRUE(hostile.term.wait_until([&] {
+            normal.term.drain();
+            return first_difference(normal.term, hostile.term).empty();
+        })) << "after " << step << " Downs: " << first_difference(normal.term, hostile.term);
+        normal.term.send(down);
+        hostile.term.send(down);
+    }
+    const auto end = hostile.escape();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    EXPECT_TRUE(hostile.term.cursor_visible()) << "the common form shows the cursor again";
+    EXPECT_TRUE(testing_pc::same_settings(hostile.term.settings(), hostile.before));
+    ASSERT_TRUE(normal.escape().has_value());
+}

@@ -68,18 +68,16 @@ TEST(CursorMoves, NoLineFeedWhileTheTerminalsHeightIsNotKnown) {
     EXPECT_EQ(visible(out), visible("\x1b[14d\r"));
 }
 
-TEST(CursorMoves, EachCapabilityIsExpandedOncePerArgument) {
-    terminal_caps caps = testing_pc::xterm_256color_caps();
-    int calls = 0;
-    caps.move_cursor = [&calls](int row, int column) {
-        ++calls;
-        return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    };
+TEST(CursorMoves, TheTerminalsOwnFormsAreFilledIn) {
+    terminal_caps caps;
+    caps.move_cursor = capability_template::of("\x1b=%p1%' '%+%c%p2%' '%+%c", 2);  // the VT52 dialect's
+    caps.column_address = capability_template::of("\x1b[%i%p1%d`", 1);  // longer: not taken
     const cursor_moves moves(caps);
     std::string out;
-    for (int i = 0; i < 3; ++i) moves.append(-1, -1, 7, 7, out);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(out, "\x1b[8;8H\x1b[8;8H\x1b[8;8H");
+    moves.append(-1, -1, 7, 9, out);
+    moves.append(7, 9, 7, 70, out);
+    moves.append(7, 70, 7, 70, out);
+    EXPECT_EQ(visible(out), visible("\x1b=')\x1b='f"));
 }
 
 }  // namespace

@@ -377,7 +377,7 @@ const form_case form_cases[] = {
      {std::string(20, 'x')}, {"b"}},
     {"no rep in a form that does not start with the character",
      [](terminal_caps& c) {
-         c.repeat_char = [](char character, int count) { return "\x1b[" + std::to_string(count) + "~" + character; };
+         c.repeat_char = capability_template::of("\x1b[%p2%d~%p1%c", 2);
      },
      0, {}, {{3, 10, 20, word('x', 0x07)}}, {std::string(20, 'x')}, {"~"}},
     {"SGR changes only what changes", no_change, 0, {},
@@ -501,11 +501,8 @@ TEST(Presenter, UnwrittenCellsKeepWhatTheTerminalShowed) {
 
 TEST(Presenter, CursorMovesGoThroughTerminfoWhenGiven) {
     terminal_caps caps = utf8_caps();
-    int calls = 0;
-    caps.move_cursor = [&calls](int row, int column) {
-        ++calls;
-        return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    };
+    // HVP, which no built-in form uses: every absolute move must be the terminal's own.
+    caps.move_cursor = capability_template::of("\x1b[%i%p1%d;%p2%df", 2);
     presenter p(caps);
     terminal t(true);
     t.prefill();
@@ -515,8 +512,9 @@ TEST(Presenter, CursorMovesGoThroughTerminfoWhenGiven) {
     std::string out;
     p.render(cells, written, text_pointer{}, out);
     t.feed(out);
-    EXPECT_GT(calls, 0);
-    EXPECT_EQ(static_cast<int>(scan(out).csi_position), calls);
+    EXPECT_GT(scan(out).other_escapes, 0);
+    EXPECT_NE(out.find("\x1b[1;1f"), std::string::npos);
+    EXPECT_EQ(scan(out).csi_position, 0);
     EXPECT_TRUE(screen_matches(t, cells, written, caps));
 }
 

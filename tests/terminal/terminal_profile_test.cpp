@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "hostile_terminfo.h"
 #include "platform/terminal/terminal_profile.h"
+#include "temp_dir.h"
 
 using platform::terminal::names_utf8;
 using platform::terminal::refusal_message;
@@ -118,6 +120,32 @@ TEST(TerminalProfile, ACapabilityTheEntryLacksStaysEmpty) {
     EXPECT_FALSE(caps.repeat_char);
     EXPECT_FALSE(caps.back_color_erase);
     EXPECT_EQ(caps.move_cursor(0, 0), "\x1b[1;1H") << "padding is stripped";
+}
+
+TEST(TerminalProfile, CapabilitiesThatAskForStringsAreNotUsed) {
+    const testing_pc::temp_dir folder;
+    ASSERT_TRUE(testing_pc::compile_hostile_terminfo(folder.path() / "terminfo")) << "tic failed";
+    setenv("TERMINFO", (folder.path() / "terminfo").c_str(), 1);
+    probed_terminal terminal(testing_pc::hostile_terminfo_name);
+    const terminal_profile profile = terminal.probe();
+    unsetenv("TERMINFO");
+    ASSERT_TRUE(profile.usable);
+    const auto& caps = profile.caps;
+    EXPECT_EQ(caps.colors, 256) << "the rest of the entry is read as ever";
+    EXPECT_EQ(key_string_for(profile, 72), "\x1bOA");
+    EXPECT_FALSE(caps.move_cursor) << "the presenter's common form stands in";
+    EXPECT_FALSE(caps.column_address);
+    EXPECT_FALSE(caps.row_address);
+    EXPECT_FALSE(caps.cursor_forward);
+    EXPECT_FALSE(caps.erase_chars);
+    EXPECT_FALSE(caps.repeat_char);
+    for (const std::string* plain : {&caps.cursor_right, &caps.carriage_return, &caps.cursor_down, &caps.clear_to_eol,
+                                     &caps.enter_acs, &caps.exit_acs, &profile.enable_acs, &profile.keypad_on,
+                                     &profile.keypad_off})
+        EXPECT_EQ(*plain, "");
+    EXPECT_EQ(profile.cursor_off, "\x1b[?25l");
+    EXPECT_EQ(profile.cursor_on, "\x1b[?25h");
+    EXPECT_EQ(profile.park_cursor, "\x1b[25;1H");
 }
 
 TEST(TerminalProfile, ColoursDecideTheTextMode) {

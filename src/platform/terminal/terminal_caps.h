@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "platform/terminal/capability_template.h"
 
 namespace platform::terminal {
 
@@ -13,15 +14,15 @@ struct terminal_caps {
     int colors = 256;  // terminfo "colors"; below 8 means no colours: the monochrome rules apply
     bool utf8 = true;  // the locale's character set is UTF-8
 
-    // Cursor movement. Parameterised strings come expanded (0-based arguments); an empty function
-    // means the terminal has no such capability.
-    std::function<std::string(int row, int column)> move_cursor;  // "cup"; empty: CSI row;column H
-    std::function<std::string(int column)> column_address;        // "hpa"
-    std::function<std::string(int row)> row_address;              // "vpa"
-    std::function<std::string(int count)> cursor_forward;         // "cuf"
-    std::string cursor_right;                                     // "cuf1"
-    std::string carriage_return;                                  // "cr"
-    std::string cursor_down;                                      // "cud1"
+    // Cursor movement. Parameterised strings come parsed, filled with 0-based arguments by whoever
+    // sends them; an empty template means the terminal has no such capability.
+    capability_template move_cursor;     // "cup" (row, column); empty: CSI row;column H
+    capability_template column_address;  // "hpa" (column)
+    capability_template row_address;     // "vpa" (row)
+    capability_template cursor_forward;  // "cuf" (count)
+    std::string cursor_right;     // "cuf1"
+    std::string carriage_return;  // "cr"
+    std::string cursor_down;      // "cud1"
 
     // What the tty's output processing (OPOST, ONLCR) makes of a line feed, which is what cud1 is
     // on most terminals: the back-end knows it from the settings it gave the tty. While it is not
@@ -30,10 +31,10 @@ struct terminal_caps {
     line_feed_output line_feed = line_feed_output::unknown;
 
     // Erasing and repeating.
-    bool back_color_erase = false;                                // "bce": erased cells take the pen's background
-    std::function<std::string(int count)> erase_chars;            // "ech"
-    std::string clear_to_eol;                                     // "el"
-    std::function<std::string(char character, int count)> repeat_char;  // "rep"
+    bool back_color_erase = false;    // "bce": erased cells take the pen's background
+    capability_template erase_chars;  // "ech" (count)
+    std::string clear_to_eol;         // "el"
+    capability_template repeat_char;  // "rep" (character, count)
 
     // Line drawing, used when the locale is not UTF-8.
     std::string acs_chars;  // "acsc"

@@ -54,8 +54,6 @@ entry load(int fd);
 std::optional<std::string> text(const char* capability);
 bool flag(const char* capability);
 int number(const char* capability);
-std::string expand(const std::string& capability, int first);
-std::string expand(const std::string& capability, int first, int second);
 }  // namespace terminfo
 
 // Raw mode leaves the tty's output processing as the user had it, so what a line feed does on the
@@ -93,21 +91,23 @@ bool term_reports_mouse(std::string_view term) {
            std::find(terms_without_mouse.begin(), terms_without_mouse.end(), term) == terms_without_mouse.end();
 }
 
-std::string decimal(int n) { return std::to_string(n); }
+// The common forms, for the built-in profile and where an entry's own cannot be used.
+constexpr std::string_view csi_cursor_to = "\x1b[%i%p1%d;%p2%dH";
+constexpr std::string_view csi_cursor_forward = "\x1b[%p1%dC";
 
-std::string csi_cursor_to(int row, int column) { return "\x1b[" + decimal(row + 1) + ';' + decimal(column + 1) + 'H'; }
-
-// cup as terminfo spells it, or the common form should it fail to expand.
-std::string cursor_to(const std::string& cup, int row, int column) {
-    std::string bytes = terminfo::expand(cup, row, column);
-    return bytes.empty() ? csi_cursor_to(row, column) : bytes;
+// A parameterised capability, parsed once here; empty when terminfo lacks it, or when it asks for
+// anything but the numbers it is given (a string there would be read from a number).
+capability_template parameterised(const char* capability, int parameters) {
+    const std::optional<std::string> value = terminfo::text(capability);
+    if (!value) return {};
+    return capability_template::of(*value, parameters);
 }
 
-// A parameterised capability as a function of its arguments; empty when terminfo lacks it.
-std::function<std::string(int)> one_argument(const char* capability) {
+// A capability sent as it stands; none when it asks for parameters, which it is never given.
+std::optional<std::string> plain(const char* capability) {
     std::optional<std::string> value = terminfo::text(capability);
-    if (!value) return {};
-    return [value = std::move(*value)](int n) { return terminfo::expand(value, n); };
+    if (value && capability_template::asks_for_parameters(*value)) return std::nullopt;
+    return value;
 }
 
 // The last row the viewer writes (the key labels), then a line feed: on a terminal of 25 rows or
@@ -116,28 +116,26 @@ std::function<std::string(int)> one_argument(const char* capability) {
 // where it would; the move has already put the cursor in column 0 either way.
 std::string park_after(std::string move_to_labels) { return move_to_labels + '\n'; }
 
-terminal_profile from_terminfo(const std::string& cup, bool utf8, std::string_view term) {
+terminal_profile from_terminfo(bool utf8, std::string_view term) {
     terminal_profile profile;
     terminal_caps& caps = profile.caps;
     caps.colors = std::max(0, terminfo::number("colors"));
     caps.utf8 = utf8;
-    caps.move_cursor = [cup](int row, int column) { return cursor_to(cup, row, column); };
-    caps.column_address = one_argument("hpa");
-    caps.row_address = one_argument("vpa");
-    caps.cursor_forward = one_argument("cuf");
-    caps.cursor_right = terminfo::text("cuf1").value_or("");
-    caps.carriage_return = terminfo::text("cr").value_or("");
-    caps.cursor_down = terminfo::text("cud1").value_or("");
+    // A cup that cannot be used leaves the common form, which the presenter falls back on.
+    caps.move_cursor = parameterised("cup", 2);
+    caps.column_address = parameterised("hpa", 1);
+    caps.row_address = parameterised("vpa", 1);
+    caps.cursor_forward = parameterised("cuf", 1);
+    caps.cursor_right = plain("cuf1").value_or("");
+    caps.carriage_return = plain("cr").value_or("");
+    caps.cursor_down = plain("cud1").value_or("");
     caps.back_color_erase = terminfo::flag("bce");
-    caps.erase_chars = one_argument("ech");
-    caps.clear_to_eol = terminfo::text("el").value_or("");
-    if (std::optional<std::string> rep = terminfo::text("rep"))
-        caps.repeat_char = [rep = std::move(*rep)](char c, int count) {
-            return terminfo::expand(rep, static_cast<unsigned char>(c), count);
-        };
+    caps.erase_chars = parameterised("ech", 1);
+    caps.clear_to_eol = plain("el").value_or("");
+    caps.repeat_char = parameterised("rep", 2);
     caps.acs_chars = terminfo::text("acsc").value_or("");
-    caps.enter_acs = terminfo::text("smacs").value_or("");
-    caps.exit_acs = terminfo::text("rmacs").value_or("");
+    caps.enter_acs = plain("smacs").value_or("");
+    caps.exit_acs = plain("rmacs").value_or("");
 
     for (const terminfo_key& key : terminfo_keys)
         if (std::optional<std::string> sequence = terminfo::text(key.capability))
@@ -147,12 +145,14 @@ terminal_profile from_terminfo(const std::string& cup, bool utf8, std::string_vi
         profile.assumed_columns = terminfo::number("cols");
         profile.assumed_rows = terminfo::number("lines");
     }
-    profile.enable_acs = terminfo::text("enacs").value_or("");
-    profile.keypad_on = terminfo::text("smkx").value_or("");
-    profile.keypad_off = terminfo::text("rmkx").value_or("");
-    profile.cursor_off = terminfo::text("civis").value_or(std::string(common::cursor_hidden));
-    profile.cursor_on = terminfo::text("cnorm").value_or(std::string(common::cursor_shown));
-    profile.park_cursor = park_after(cursor_to(cup, screen_rows - 2, 0));
+    profile.enable_acs = plain("enacs").value_or("");
+    profile.keypad_on = plain("smkx").value_or("");
+    profile.keypad_off = plain("rmkx").value_or("");
+    profile.cursor_off = plain("civis").value_or(std::string(common::cursor_hidden));
+    profile.cursor_on = plain("cnorm").value_or(std::string(common::cursor_shown));
+    const capability_template& cup =
+        caps.move_cursor ? caps.move_cursor : capability_template::of(csi_cursor_to, 2);
+    profile.park_cursor = park_after(cup(screen_rows - 2, 0));
     return profile;
 }
 
@@ -171,8 +171,8 @@ terminal_profile xterm_dialect_profile(bool utf8) {
     terminal_caps& caps = profile.caps;
     caps.colors = 16;
     caps.utf8 = utf8;
-    caps.move_cursor = csi_cursor_to;
-    caps.cursor_forward = [](int count) { return "\x1b[" + decimal(count) + 'C'; };
+    caps.move_cursor = capability_template::of(csi_cursor_to, 2);
+    caps.cursor_forward = capability_template::of(csi_cursor_forward, 1);
     caps.cursor_right = "\x1b[C";
     caps.carriage_return = "\r";
     caps.clear_to_eol = "\x1b[K";
@@ -223,9 +223,8 @@ terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
             break;
         case terminfo::entry::hardcopy: return refused_for(refusal::no_addressing, term);
         case terminfo::entry::found: {
-            const std::optional<std::string> cup = terminfo::text("cup");
-            if (!cup) return refused_for(refusal::no_addressing, term);
-            profile = from_terminfo(*cup, locale_is_utf8(), term);
+            if (!terminfo::text("cup")) return refused_for(refusal::no_addressing, term);
+            profile = from_terminfo(locale_is_utf8(), term);
             break;
         }
     }
@@ -309,16 +308,6 @@ std::optional<std::string> text(const char* capability) {
 bool flag(const char* capability) { return tigetflag(capability) > 0; }
 
 int number(const char* capability) { return tigetnum(capability); }
-
-std::string expand(const std::string& capability, int first) {
-    if (const char* expanded = tiparm(capability.c_str(), first)) return expanded;
-    return {};
-}
-
-std::string expand(const std::string& capability, int first, int second) {
-    if (const char* expanded = tiparm(capability.c_str(), first, second)) return expanded;
-    return {};
-}
 
 }  // namespace terminfo
 }  // namespace

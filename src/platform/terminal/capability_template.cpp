@@ -1,0 +1,310 @@
+#include "platform/terminal/capability_template.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/terminal/decimal.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr int max_depth = 16;       // the evaluation stack; deeper pushes are dropped
+constexpr int max_field = 40;       // widths and precisions beyond this are refused
+constexpr int max_constant = 99999;  // %{n}
+constexpr std::size_t max_steps = 512;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_variable(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+int variable_index(char c) { return c >= 'a' ? c - 'a' : 26 + c - 'A'; }
+constexpr std::size_t max_format = 12;  // a printf format: %, flags, width, precision, conversion
+
+// Wraps round as the machine does, never undefined; a division by zero gives 0.
+int binary(char code, int a, int b) {
+    const auto ua = static_cast<unsigned>(a);
+    const auto ub = static_cast<unsigned>(b);
+    switch (code) {
+        case '+': return static_cast<int>(ua + ub);
+        case '-': return static_cast<int>(ua - ub);
+        case '*': return static_cast<int>(ua * ub);
+        case '/': return b == 0 || (b == -1 && a == std::numeric_limits<int>::min()) ? 0 : a / b;
+        case 'm': return b == 0 || b == -1 ? 0 : a % b;
+        case '&': return a & b;
+        case '|': return a | b;
+        case '^': return a ^ b;
+        case '=': return a == b;
+        case '>': return a > b;
+        case '<': return a < b;
+        case 'A': return a != 0 && b != 0;
+        case 'O': return a != 0 || b != 0;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+// Turns the string into steps; conditionals become forward jumps, so a fill is one pass.
+class capability_template::parser {
+public:
+    parser(std::string_view in, int parameters, capability_template& out)
+        : in_(in), parameters_(parameters), out_(out) {}
+
+    bool run() {
+        while (i_ < in_.size()) {
+            const char c = in_[i_++];
+            if (c != '%') {
+                add_text(c);
+            } else if (!percent()) {
+                return false;
+            }
+            if (out_.steps_.size() > max_steps) return false;
+        }
+        // A conditional left open at the end closes there.
+        while (open_ > 0) close_conditional();
+        return true;
+    }
+
+private:
+    bool percent() {
+        if (i_ >= in_.size()) return false;
+        const char c = in_[i_++];
+        switch (c) {
+            case '%': add_text('%'); return true;
+            case 'p': return parameter();
+            case '{': return constant();
+            case '\'': return character_constant();
+            case 'i': add(op::increment); return true;
+            case 'c': add(op::output_char); return true;
+            case 'd': add(op::output_decimal); return true;
+            case 'P': case 'g': return variable(c == 'P' ? op::set_variable : op::get_variable);
+            case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^': case '=': case '>':
+            case '<': case 'A': case 'O':
+                add(op::binary, c);
+                return true;
+            case '!': case '~': add(op::unary, c); return true;
+            case '?':
+                if (++open_ > static_cast<int>(chains_.size())) return false;
+                chains_[depth()] = {};
+                return true;
+            case 't': return then_part();
+            case 'e': return else_part();
+            case ';': return end_conditional();
+            default: --i_; return formatted();  // %s and %l end here too, and are refused
+        }
+    }
+
+    bool parameter() {
+        if (i_ >= in_.size() || !is_digit(in_[i_])) return false;
+        const int n = in_[i_++] - '0';
+        if (n < 1 || n > parameters_) return false;  // one the capability does not take
+        add(op::parameter, 0, n - 1);
+        return true;
+    }
+
+    bool constant() {
+        int value = 0;
+        std::size_t digits = 0;
+        while (i_ < in_.size() && is_digit(in_[i_])) {
+            value = value * 10 + (in_[i_++] - '0');
+            if (value > max_constant) return false;
+            ++digits;
+        }
+        if (digits == 0 || i_ >= in_.size() || in_[i_] != '}') return false;
+        ++i_;
+        add(op::constant, 0, value);
+        return true;
+    }
+
+    bool character_constant() {
+        if (i_ + 1 >= in_.size() || in_[i_ + 1] != '\'') return false;
+        add(op::constant, 0, static_cast<unsigned char>(in_[i_]));
+        i_ += 2;
+        return true;
+    }
+
+    bool variable(op what) {
+        if (i_ >= in_.size() || !is_variable(in_[i_])) return false;
+        add(what, in_[i_++]);
+        return true;
+    }
+
+    // %[[:]flags][width[.precision]][doxX]
+    bool formatted() {
+        std::string format = "%";
+        if (i_ < in_.size() && in_[i_] == ':') ++i_;
+        while (i_ < in_.size() && (in_[i_] == '-' || in_[i_] == '+' || in_[i_] == '#' || in_[i_] == ' '))
+            format += in_[i_++];
+        if (!field(format)) return false;
+        if (i_ < in_.size() && in_[i_] == '.') {
+            format += in_[i_++];
+            if (!field(format)) return false;
+        }
+        if (i_ >= in_.size()) return false;
+        const char conversion = in_[i_++];
+        if (conversion != 'd' && conversion != 'o' && conversion != 'x' && conversion != 'X') return false;
+        format += conversion;
+        if (format.size() > max_format) return false;
+        if (format.size() > 2 || conversion != 'd') {
+            add(op::output_formatted, conversion, 0, static_cast<std::uint16_t>(out_.text_.size()),
+                static_cast<std::uint16_t>(format.size()));
+            out_.text_ += format;
+        } else {
+            add(op::output_decimal);
+        }
+        return true;
+    }
+
+    bool field(std::string& format) {
+        int n = 0;
+        while (i_ < in_.size() && is_digit(in_[i_])) {
+            n = n * 10 + (in_[i_] - '0');
+            if (n > max_field) return false;
+            format += in_[i_++];
+        }
+        return true;
+    }
+
+    // Conditionals: %? cond %t then %e cond %t then ... %e else %;
+    struct chain {
+        int pending_then = -1;  // the jump of the last %t, to the next part
+        std::vector<int> ends;  // the jumps at each %e, to the end
+    };
+    std::size_t depth() const { return static_cast<std::size_t>(open_ - 1); }
+    bool then_part() {
+        if (open_ == 0) return false;
+        chains_[depth()].pending_then = add(op::jump_if_zero);
+        return true;
+    }
+    bool else_part() {
+        if (open_ == 0) return false;
+        chain& c = chains_[depth()];
+        c.ends.push_back(add(op::jump));
+        patch(c.pending_then);
+        c.pending_then = -1;
+        last_was_not_text_ = true;
+        return true;
+    }
+    bool end_conditional() {
+        if (open_ == 0) return false;
+        close_conditional();
+        return true;
+    }
+    void close_conditional() {
+        chain& c = chains_[depth()];
+        patch(c.pending_then);
+        for (const int jump : c.ends) patch(jump);
+        c = {};
+        --open_;
+        last_was_not_text_ = true;  // text after here starts a step of its own: a jump may land there
+    }
+    void patch(int jump) {
+        if (jump >= 0) out_.steps_[static_cast<std::size_t>(jump)].value = static_cast<int>(out_.steps_.size());
+    }
+
+    void add_text(char c) {
+        std::vector<step>& steps = out_.steps_;
+        if (steps.empty() || steps.back().what != op::text || last_was_not_text_) {
+            steps.push_back(step{op::text, 0, static_cast<std::uint16_t>(out_.text_.size()), 0, 0});
+            last_was_not_text_ = false;
+        }
+        out_.text_ += c;
+        ++steps.back().size;
+    }
+    int add(op what, char code = 0, int value = 0, std::uint16_t at = 0, std::uint16_t size = 0) {
+        out_.steps_.push_back(step{what, code, at, size, value});
+        last_was_not_text_ = true;
+        return static_cast<int>(out_.steps_.size()) - 1;
+    }
+
+    std::string_view in_;
+    std::size_t i_ = 0;
+    int parameters_;
+    capability_template& out_;
+    int open_ = 0;
+    std::array<chain, 8> chains_{};
+    bool last_was_not_text_ = false;
+};
+
+std::optional<capability_template> capability_template::parse(std::string_view text, int parameters) {
+    if (text.empty() || parameters < 0 || parameters > 2 || text.size() > 1024) return std::nullopt;
+    capability_template result;
+    if (!parser(text, parameters, result).run() || result.steps_.empty()) return std::nullopt;
+    return result;
+}
+
+capability_template capability_template::of(std::string_view text, int parameters) {
+    return parse(text, parameters).value_or(capability_template());
+}
+
+bool capability_template::asks_for_parameters(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        const char next = text[i + 1];
+        if (next == 's' || next == 'l' || (next == 'p' && i + 2 < text.size() && is_digit(text[i + 2]))) return true;
+        ++i;  // %% and the like: the byte after is not a new %
+    }
+    return false;
+}
+
+void capability_template::format(std::string& out, const char* spec, int n) {
+    char buffer[64];
+    const int size = std::snprintf(buffer, sizeof buffer, spec, n);
+    if (size > 0) out.append(buffer, std::min(static_cast<std::size_t>(size), sizeof buffer - 1));
+}
+
+void capability_template::append(std::string& out, int first, int second) const {
+    int parameters[2] = {first, second};
+    int stack[max_depth];
+    int depth = 0;
+    int variables[52] = {};
+    const auto push = [&](int v) {
+        if (depth < max_depth) stack[depth++] = v;
+    };
+    const auto pop = [&] { return depth > 0 ? stack[--depth] : 0; };
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const step& s = steps_[i];
+        switch (s.what) {
+            case op::text: out.append(text_, s.at, s.size); break;
+            case op::parameter: push(parameters[s.value]); break;
+            case op::constant: push(s.value); break;
+            case op::increment: ++parameters[0]; ++parameters[1]; break;
+            case op::output_decimal: {
+                const int n = pop();
+                if (n >= 0)
+                    append_decimal(out, n);
+                else
+                    format(out, "%d", n);
+                break;
+            }
+            case op::output_formatted: {
+                char spec[max_format + 1] = {};
+                std::memcpy(spec, text_.data() + s.at, s.size);
+                format(out, spec, pop());
+                break;
+            }
+            case op::output_char: {
+                const int c = pop() & 0xFF;
+                out += static_cast<char>(c == 0 ? 0x80 : c);  // a NUL would end the string on its way
+                break;
+            }
+            case op::binary: {
+                const int b = pop();
+                const int a = pop();
+                push(binary(s.code, a, b));
+                break;
+            }
+            case op::unary: push(s.code == '!' ? !pop() : ~pop()); break;
+            case op::set_variable: variables[variable_index(s.code)] = pop(); break;
+            case op::get_variable: push(variables[variable_index(s.code)]); break;
+            case op::jump_if_zero:
+                if (pop() == 0) i = static_cast<std::size_t>(s.value) - 1;
+                break;
+            case op::jump: i = static_cast<std::size_t>(s.value) - 1; break;
+        }
+    }
+}
+
+}  // namespace platform::terminal
