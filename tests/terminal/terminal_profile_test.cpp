@@ -129,7 +129,7 @@ TEST(TerminalProfile, CapabilitiesThatAskForStringsAreNotUsed) {
     probed_terminal terminal(testing_pc::hostile_terminfo_name);
     const terminal_profile profile = terminal.probe();
     unsetenv("TERMINFO");
-    ASSERT_TRUE(profile.usable);
+    ASSERT_TRUE(profile.usable());
     const auto& caps = profile.caps;
     EXPECT_EQ(caps.colors, 256) << "the rest of the entry is read as ever";
     EXPECT_EQ(key_string_for(profile, 72), "\x1bOA");
@@ -145,7 +145,7 @@ TEST(TerminalProfile, CapabilitiesThatAskForStringsAreNotUsed) {
         EXPECT_EQ(*plain, "");
     EXPECT_EQ(profile.cursor_off, "\x1b[?25l");
     EXPECT_EQ(profile.cursor_on, "\x1b[?25h");
-    EXPECT_EQ(profile.park_cursor, "\x1b[25;1H");
+    EXPECT_EQ(profile.park_cursor, "\x1b[24;1H\n");
 }
 
 TEST(TerminalProfile, ColoursDecideTheTextMode) {
