@@ -111,3 +111,7 @@ test-web: web
 # A quick look: the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C.
 serve-web: web
 	node scripts/serve-web $(WEB_BUILD) $(WEB_PORT)
+
+# Figures of the page, not tests: sizes, load and key times, idle CPU, beside a blank page's.
+bench-web: web
+	node bench/web_bench.js $(WEB_BUILD)

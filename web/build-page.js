@@ -26,13 +26,16 @@ function page(csp, scripts) {
   for (const part of scripts) {
     if (/<\/script|<!--/i.test(part)) throw new Error('an inline script would end early');
   }
-  return template.replace('{{CSP}}', () => csp).replace('{{STYLE}}', () => style)
+  return template.replace('{{CSP}}', () => csp).replace('{{STYLE}}', () => style).replace('{{HEAD}}', () => '')
     .replace('{{SCRIPTS}}', () => scripts.map((s) => '<script>' + s + '</script>').join('\n'));
 }
 
 fs.mkdirSync(outDir, { recursive: true });
+// The script is asked for while the page is still being read, and run once it has been. (A preload of the
+// module would be sooner still, but fails loudly when the file is opened from disk.)
 const served = template.replace('{{CSP}}', () => policy("'self'", "'self'")).replace('{{STYLE}}', () => style)
-  .replace('{{SCRIPTS}}', () => '<script src="qlhelp.js"></script>');
+  .replace('{{HEAD}}', () => '<script src="qlhelp.js" defer></script>')
+  .replace('{{SCRIPTS}}', () => '');
 fs.writeFileSync(path.join(outDir, 'index.html'), served);
 fs.writeFileSync(path.join(outDir, 'qlhelp.js'), script);
 

@@ -129,7 +129,8 @@
       this.exports = undefined;
     }
 
-    start() {
+    // A new instance of the module; nothing of it runs yet.
+    instantiate() {
       const run = this;
       const imports = {
         qlhelp: {
@@ -141,6 +142,9 @@
         },
       };
       this.exports = new WebAssembly.Instance(this.module, imports).exports;
+    }
+
+    start() {
       this.startedAt = performance.now();
       if (this.settings) {
         this.settingsAt = this.exports.qlhelp_alloc(Math.max(this.settings.length, 1));
@@ -359,7 +363,7 @@
     const again = document.getElementById('again');
     const picker = document.getElementById('settings');
     const bar = document.getElementById('bar');
-    const api = { run: undefined, runs: 0, timing: {}, ready: undefined };
+    const api = { run: undefined, runs: 0, timing: { scriptStart: performance.now() }, ready: undefined };
     global.qlhelp = api;
 
     const say = (text) => { status.textContent = text; };
@@ -378,6 +382,20 @@
     let settings = null;
     let settingsName = 'no settings file';
     let last = null;  // what the viewer was last told of the mouse
+
+    // The glyphs come from the module's own code page 437 chart.
+    function makeScreen(chart) {
+      const glyphs = [];
+      const codes = new Map();
+      for (let code = 0; code < 256; ++code) {
+        const text = String.fromCodePoint(chart(code));
+        glyphs.push(text);
+        if (!codes.has(text)) codes.set(text, code);
+      }
+      toCp437 = (character) => codes.get(character);
+      screen = new Screen(element, glyphs);
+      fitScreen();
+    }
 
     function fitScreen() {
       screen.fit(window.innerWidth - 16, window.innerHeight - bar.offsetHeight - 16);
@@ -402,6 +420,8 @@
         again.focus();
       });
       api.run = run;
+      run.instantiate();
+      if (!screen) makeScreen(run.exports.qlhelp_unicode);
       run.start();
       if (api.run === run && run.state !== 'ended') element.focus({ preventScroll: true });
     }
@@ -419,6 +439,7 @@
       const key = keyOf(e, toCp437);
       if (!key) return;
       e.preventDefault();
+      api.timing.keyAt = e.timeStamp;
       api.run.key(key);
     });
 
@@ -462,20 +483,6 @@
     api.ready = compileModule().then((compiled) => {
       module = compiled;
       api.timing.compiled = performance.now();
-      // The glyphs come from the module's own code page 437 chart.
-      const chart = new WebAssembly.Instance(module, {
-        qlhelp: { wait() {}, now() { return 0; }, next_event() { return 0; }, present() {}, exit() {} },
-      }).exports.qlhelp_unicode;
-      const glyphs = [];
-      const codes = new Map();
-      for (let code = 0; code < 256; ++code) {
-        const text = String.fromCodePoint(chart(code));
-        glyphs.push(text);
-        if (!codes.has(text)) codes.set(text, code);
-      }
-      toCp437 = (character) => codes.get(character);
-      screen = new Screen(element, glyphs);
-      fitScreen();
       const fromAddress = settingsFromQuery(location.search);
       if (fromAddress === null) {
         settingsName = 'none (the address\'s config= is not hexadecimal byte pairs)';

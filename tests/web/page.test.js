@@ -148,8 +148,9 @@ async function give(page, input) {
     await page.key(input);
     return;
   }
-  const at = await cellCentre(page, input.column, input.row);
-  await page.mouse(input.type, at.x, at.y, input.button || 'none', input.buttons);
+  // Past the screen's bottom right corner the cell is the last one.
+  const at = input.outside ? await cellCentre(page, COLUMNS + 1, ROWS + 1) : await cellCentre(page, input.column, input.row);
+  await page.mouse(input.type, at.x, at.y, input.button || 'none', input.buttons, input.modifiers || 0);
 }
 
 // Plays the inputs on the page and compares the opening screen and the screen after each input that
@@ -275,8 +276,27 @@ test('clicks: on a topic, on each label, between the labels and beside the list'
 test('a drag down the list shows each page on the way', async () => {
   const inputs = [move(5, 4), press(5, 4)];
   for (let row = 5; row <= 21; ++row) inputs.push(move(5, row, 'left'));
-  inputs.push(move(5, 24, 'left'), release(5, 24));
+  // Outside the screen the captured pointer still reports, clamped to the last cell.
+  inputs.push(move(5, 24, 'left'), { ...move(COLUMNS - 1, ROWS - 1, 'left'), outside: true }, release(5, 24));
   const { page } = await play(pageFile(testBuild), inputs, undefined, 'drag');
+  await noProblems(page);
+});
+
+test('Shift+drag selects the text of the screen for the browser and leaves the viewer alone', async () => {
+  const page = await open(pageFile(testBuild));
+  const from = await cellCentre(page, 2, 4);
+  const to = await cellCentre(page, 16, 8);
+  await page.mouse('mouseMoved', from.x, from.y);  // the pointer follows the mouse
+  await idleState(page);
+  const before = await frame(page);
+  const counts = await page.evaluate('JSON.stringify(qlhelp.run.counts)');
+  await page.mouse('mousePressed', from.x, from.y, 'left', 1, 8);
+  await page.mouse('mouseMoved', to.x, to.y, 'left', 1, 8);
+  await page.mouse('mouseReleased', to.x, to.y, 'left', 0, 8);
+  await idleState(page);
+  assert.match(await page.evaluate('String(getSelection())'), /Delete Product[^\n]*\n\s*Modify Product/);
+  assertSameScreen(await frame(page), before, 'after the selection');
+  assert.equal(await page.evaluate('JSON.stringify(qlhelp.run.counts)'), counts, 'the viewer was not woken');
   await noProblems(page);
 });
 
