@@ -76,6 +76,18 @@ async function main() {
     return performance.now() - start;
   })()`);
   const first = 'qlhelp.ready.then(() => qlhelp.run.whenIdle()).then(() => qlhelp.timing.firstPresent)';
+  // A floor nearer the page: the same opening screen as static text, its time to being laid out.
+  const copy = await browser.newPage();
+  await copy.navigate(pathToFileURL(path.join(build, 'qlhelp.html')).href);
+  await copy.evaluate(first);
+  fs.writeFileSync(path.join(blank, 'screen.html'), await copy.evaluate(`(() => {
+    const page = document.documentElement.cloneNode(true);
+    for (const s of page.querySelectorAll('script, meta[http-equiv]')) s.remove();
+    return '<!DOCTYPE html>' + page.outerHTML.replace('</body>',
+      '<script>document.body.getBoundingClientRect(); window.laidOut = performance.now();</script></body>');
+  })()`));
+  await copy.close();
+  const staticScreen = await loads(browser, pathToFileURL(path.join(blank, 'screen.html')).href, 'laidOut');
   const firstHttp = await loads(browser, site.url, first);
   const firstFile = await loads(browser, pathToFileURL(path.join(build, 'qlhelp.html')).href, first);
   for (const [how, value, floor] of [['HTTP 127.0.0.1, index.html', firstHttp, blankHttp], ['file://, qlhelp.html', firstFile, blankFile]]) {
@@ -84,6 +96,7 @@ async function main() {
       'blank page load ' + ms(floor) + ' + compile ' + ms(compile), (value / (floor + compile)).toFixed(2) + 'x',
       '<= 1.5x (' + ms(goal) + ')', value <= goal ? 'pass' : 'miss');
   }
+  row('the same screen as a static page, file://: laid out', ms(staticScreen), '', '', '', '');
 
   // A key's keydown to the screen handed to the page, one Down at a time.
   const page = await browser.newPage();

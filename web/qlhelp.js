@@ -343,7 +343,16 @@
   class PageProblem extends Error {}
 
   async function compileModule() {
-    if (typeof global.QLHELP_WASM_BASE64 === 'string') return WebAssembly.compile(decodeBase64(global.QLHELP_WASM_BASE64));
+    if (typeof global.QLHELP_WASM_BASE64 === 'string') {
+      const bytes = decodeBase64(global.QLHELP_WASM_BASE64);
+      // Compiled at once, so that the first screen comes with the page's first paint; browsers that
+      // refuse to compile on the main thread are given the time they want.
+      try {
+        return new WebAssembly.Module(bytes);
+      } catch (e) {
+        return WebAssembly.compile(bytes);
+      }
+    }
     if (location.protocol === 'file:') {
       throw new PageProblem('Opened from a file, this page cannot load qlhelp.wasm (the browser refuses it): ' +
         'open qlhelp.html instead, which carries the viewer within it, or serve this folder over HTTP.');
