@@ -35,6 +35,46 @@ TEST(PosixFiles, MissingFilesAndPathsFail) {
     EXPECT_EQ(files.open(0, "nowhere/QL_CONFG.DEF").ax, 3);
 }
 
+// Read through a fresh set of handles: the bytes of the file `open` finds under `name`, or "" when
+// it finds none.
+std::string read_back(const char* name) {
+    posix_files files;
+    const auto opened = files.open(2, name);
+    if (opened.carry) return "";
+    char bytes[16] = {};
+    const auto read = files.read(opened.ax, sizeof bytes, bytes);
+    files.close(opened.ax);
+    return std::string(bytes, read.ax);
+}
+
+TEST(PosixFiles, ANameIsFoundWithoutRegardToCaseAsDosWouldFindIt) {
+    struct row {
+        const char* name;
+        std::vector<const char*> files;  // each holds its own name
+        const char* found;               // "" for none
+    };
+    const row rows[] = {
+        {"QL_CONFG.DEF", {"ql_confg.def"}, "ql_confg.def"},
+        {"QL_CONFG.DEF", {"Ql_Confg.Def", "ql_confg.def"}, "Ql_Confg.Def"},     // the first in byte order
+        {"ql_confg.def", {"ql_confg.DEF", "QL_CONFG.DEF", "Ql_confg.def"}, "QL_CONFG.DEF"},  // the upper-case one
+        {"QL_CONFG.DEF", {"QL_CONFG.DEF", "ql_confg.def"}, "QL_CONFG.DEF"},     // the exact name first
+        {"QL_CONFG.DEF", {"QL_CONFG.DE", "QL_CONFG.DEFX", "qL_cOnFg.dEf~"}, ""},
+        {"sub/QL_CONFG.DEF", {"sub/ql_confg.def"}, "sub/ql_confg.def"},
+    };
+    for (const row& r : rows) {
+        temp_dir dir;
+        ::mkdir("sub", 0755);
+        for (const char* file : r.files) dir.write(file, file);
+        EXPECT_EQ(read_back(r.name), r.found) << r.name << " among " << r.files.size();
+    }
+    temp_dir dir;
+    EXPECT_EQ(posix_files().open(0, "nowhere/ql_confg.def").ax, 3) << "a missing directory is still one";
+    // Everything else about the file stays: a read-only lower-case file is still refused for writing.
+    dir.write("ql_confg.def", "abc", 0444);
+    EXPECT_EQ(posix_files().open(2, "QL_CONFG.DEF").ax, 5);
+    EXPECT_FALSE(posix_files().open(0, "QL_CONFG.DEF").carry);
+}
+
 TEST(PosixFiles, AReadOnlyFileCannotBeOpenedForWritingEvenByRoot) {
     temp_dir dir;
     dir.write("ro", "abc", 0444);

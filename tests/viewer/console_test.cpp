@@ -76,6 +76,13 @@ TEST_F(Settings, AWholeFileIsTakenFieldByFieldLittleEndian) {
     EXPECT_EQ(rig.pc.count("dos_close"), 1u);
 }
 
+TEST_F(Settings, ALowerCaseFileFromADosDiskIsReadToo) {
+    dir.write("ql_confg.def", bytes({15, 1, 4}));
+    read();
+    EXPECT_EQ(console::color_attribute(rig.screen.normal_colour()), 0x1F);
+    EXPECT_EQ(console::color_attribute(rig.screen.highlight_colour()), 0x4F);
+}
+
 TEST_F(Settings, AShortFileFillsWhatItHoldsAndLeavesTheRest) {
     dir.write("QL_CONFG.DEF", bytes({15, 1, 4, 0x41}));
     const display_settings& s = read();

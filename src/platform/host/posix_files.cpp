@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,45 @@ std::uint16_t open_error(const char* name_z, int error) {
     return error == ENOENT ? not_found_code(name_z) : dos_code_from_errno(error);
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_but_for_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+// DOS does not tell upper from lower case in a name, and a settings file copied from a DOS disk or
+// archive often arrives in lower case. For a name that does not exist as written: the one name in
+// its directory that matches it but for case; of several, the one all in upper case, or else the
+// first in byte order. Empty when none matches.
+std::string name_as_dos_finds_it(const char* name_z) {
+    const char* slash = std::strrchr(name_z, '/');
+    const std::string directory = slash == nullptr   ? std::string(".")
+                                  : slash == name_z ? std::string("/")
+                                                    : std::string(name_z, static_cast<std::size_t>(slash - name_z));
+    const std::string_view wanted(slash == nullptr ? name_z : slash + 1);
+    if (wanted.empty()) return {};
+    std::string wanted_upper(wanted);
+    for (char& c : wanted_upper) c = upper(c);
+    DIR* entries = ::opendir(directory.c_str());
+    if (entries == nullptr) return {};
+    std::string best;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name(entry->d_name);
+        if (!same_but_for_case(name, wanted)) continue;
+        if (name == wanted_upper) {
+            best = name;
+            break;
+        }
+        if (best.empty() || name < best) best = name;
+    }
+    ::closedir(entries);
+    if (best.empty()) return {};
+    return slash == nullptr ? best : std::string(name_z, static_cast<std::size_t>(slash - name_z + 1)) + best;
+}
+
 bool read_only_in_dos_sense(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 }  // namespace
@@ -78,7 +119,14 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     // A directory, FIFO, socket or device under the name is refused before it is opened, so that
     // opening never blocks or has a device's side effects; fstat below closes the race.
     struct stat st {};
-    if (::stat(name_z, &st) != 0) return failed(open_error(name_z, errno));
+    std::string found;
+    if (::stat(name_z, &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT) found = name_as_dos_finds_it(name_z);
+        if (found.empty()) return failed(open_error(name_z, error));
+        name_z = found.c_str();
+        if (::stat(name_z, &st) != 0) return failed(open_error(name_z, errno));
+    }
     if (!S_ISREG(st.st_mode)) return failed(dos_code::access_denied);
     if (for_writing && read_only_in_dos_sense(st)) return failed(dos_code::access_denied);
     // What an open for writing would have been refused for besides: no write permission for this

@@ -34,6 +34,7 @@ public:
     posix_files(const posix_files&) = delete;
     posix_files& operator=(const posix_files&) = delete;
 
+    // A name that does not exist as written is looked for as DOS would, without regard to case.
     dos_answer open(std::uint8_t mode, const char* name_z);
     dos_answer read(std::uint16_t handle, std::uint16_t count, void* buffer);
     dos_answer close(std::uint16_t handle);
