@@ -10,6 +10,7 @@ DESTDIR ?=
 
 # Only the viewer: the tests' packages are not needed for it.
 run: build
+	@[ ! -t 1 ] || tput clear 2>/dev/null || printf '\033[H\033[2J'
 	@$(BUILD)/qlhelp
 
 build: configure

@@ -232,12 +232,12 @@ std::string param_name(const testing::TestParamInfo<const char*>& info) {
     return name.empty() ? "empty" : name;
 }
 
-class TerminalBackendPtyUnknownToTerminfo : public testing::TestWithParam<const char*> {};
-class TerminalBackendPtyRefusedUnknown : public testing::TestWithParam<const char*> {};
+class TerminalBackendPtyNoEntry : public testing::TestWithParam<const char*> {};
+class TerminalBackendPtyNoEntryRefused : public testing::TestWithParam<const char*> {};
 
 }  // namespace
 
-TEST_P(TerminalBackendPtyUnknownToTerminfo, FamilyOpensAndEnds) {
+TEST_P(TerminalBackendPtyNoEntry, FamilyOpensAndEnds) {
     SKIP_WHERE_THE_SYSTEM_KNOWS(GetParam());
     viewer v(without_terminfo(GetParam()));
     ASSERT_TRUE(v.opened()) << GetParam();
@@ -247,7 +247,7 @@ TEST_P(TerminalBackendPtyUnknownToTerminfo, FamilyOpensAndEnds) {
     EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, TerminalBackendPtyUnknownToTerminfo,
+INSTANTIATE_TEST_SUITE_P(Families, TerminalBackendPtyNoEntry,
                          testing::Values("xterm-kitty", "kitty", "alacritty", "foot", "foot-extra", "xterm-ghostty",
                                          "ghostty", "wezterm", "st-256color", "rxvt-unicode-256color", "konsole",
                                          "vte-256color", "gnome-256color", "tmux-256color", "screen",
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Families, TerminalBackendPtyUnknownToTerminfo,
                          param_name);
 
 // Names of no xterm-dialect family that terminfo does not know: one line that says why, status 1.
-TEST_P(TerminalBackendPtyRefusedUnknown, SaysWhyWithStatusOne) {
+TEST_P(TerminalBackendPtyNoEntryRefused, SaysWhyWithOne) {
     const std::string term = GetParam();
     SKIP_WHERE_THE_SYSTEM_KNOWS(term == "dumb" ? "" : term);  // dumb is refused by its name alone
     viewer v(without_terminfo(term));
@@ -267,7 +267,7 @@ TEST_P(TerminalBackendPtyRefusedUnknown, SaysWhyWithStatusOne) {
     EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TerminalBackendPtyRefusedUnknown,
+INSTANTIATE_TEST_SUITE_P(Others, TerminalBackendPtyNoEntryRefused,
                          testing::Values("dumb", "linux", "no-such-terminal", ""), param_name);
 
 // ---- Entries whose capabilities ask for strings where numbers go

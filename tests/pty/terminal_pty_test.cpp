@@ -253,7 +253,7 @@ struct signal_case {
 
 class TerminalPtyEndingSignal : public testing::TestWithParam<signal_case> {};
 
-TEST_P(TerminalPtyEndingSignal, EndsWithStatusZeroAndHandsTheTerminalBack) {
+TEST_P(TerminalPtyEndingSignal, EndsWithZeroAndHandsBack) {
     viewer v;
     ASSERT_TRUE(v.opened());
     v.term.signal(GetParam().number);

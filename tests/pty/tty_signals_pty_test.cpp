@@ -114,7 +114,7 @@ bool stall_while_blocked_writing(pty_terminal& term) {
 
 class TtySignalsStalled : public testing::TestWithParam<deadly_case> {};
 
-TEST_P(TtySignalsStalled, EndingSignalEndsAViewerBlockedWritingToATerminalThatDoesNotRead) {
+TEST_P(TtySignalsStalled, EndsAViewerBlockedWriting) {
     viewer v;
     ASSERT_TRUE(v.opened());
     ASSERT_TRUE(stall_while_blocked_writing(v.term)) << "the viewer never filled the terminal";

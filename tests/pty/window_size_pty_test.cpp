@@ -29,7 +29,7 @@ bool whole_screen(const pty_terminal& term, int selected_row) {
            testing_pc::highlighted_row(term) == selected_row;
 }
 
-TEST(WindowSizePty, EightyByTwentyFourShowsEverythingAndThePromptComesBackUnderTheLabels) {
+TEST(WindowSizePty, EightyByTwentyFourIsEnough) {
     testing_pc::running_viewer v(launch_options{.columns = 80, .rows = 24});
     ASSERT_TRUE(v.opened());
     EXPECT_TRUE(whole_screen(v.term, program_author_row));
@@ -45,7 +45,7 @@ TEST(WindowSizePty, EightyByTwentyFourShowsEverythingAndThePromptComesBackUnderT
     testing_pc::expect_handed_back(v.term, v.before);
 }
 
-TEST(WindowSizePty, TooSmallAtTheStartShowsTheNoteIgnoresInputAndStartsOnceLargeEnough) {
+TEST(WindowSizePty, TooSmallAtTheStartWaitsForIt) {
     testing_pc::running_viewer v(launch_options{.columns = 70, .rows = 20});
     pty_terminal& term = v.term;
     const std::string note = "qlhelp needs 80x24, this is 70x20: enlarge it, or press Escape";
@@ -65,7 +65,7 @@ TEST(WindowSizePty, TooSmallAtTheStartShowsTheNoteIgnoresInputAndStartsOnceLarge
     testing_pc::expect_escape_ends_quietly(term);
 }
 
-TEST(WindowSizePty, AShrinkAndGrowWhileRunningKeepsTheSelection) {
+TEST(WindowSizePty, ShrinkAndGrowKeepTheSelection) {
     testing_pc::running_viewer v;
     pty_terminal& term = v.term;
     ASSERT_TRUE(v.opened());
@@ -87,7 +87,7 @@ TEST(WindowSizePty, AShrinkAndGrowWhileRunningKeepsTheSelection) {
     testing_pc::expect_escape_ends_quietly(term);
 }
 
-TEST(WindowSizePty, EscapeDuringTheNoteEndsQuietlyAndTakesTheNoteAway) {
+TEST(WindowSizePty, EscapeDuringTheNoteEndsQuietly) {
     for (const int columns : {100, 30, 1}) {
         SCOPED_TRACE(columns);
         testing_pc::running_viewer v(launch_options{.columns = columns, .rows = 10});

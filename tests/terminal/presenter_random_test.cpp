@@ -83,7 +83,7 @@ class PresenterRandom : public ::testing::TestWithParam<int> {};
 
 // Parameters: the terminal kinds, each with autowrap on (libvterm's default) and off (as the back-end
 // runs). The presenter may count on neither, nor on what an unknown tty does to a line feed.
-TEST_P(PresenterRandom, TerminalShowsExactlyTheScreenAfterEveryRender) {
+TEST_P(PresenterRandom, ShowsExactlyTheScreenAfterEachRender) {
     const int kind_count = static_cast<int>(std::size(kinds));
     const terminal_kind& kind = kinds[GetParam() % kind_count];
     const bool autowrap = GetParam() < kind_count;

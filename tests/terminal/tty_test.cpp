@@ -108,7 +108,7 @@ bool leave_room_for_two_descriptors() {
 
 class TtyStalled : public testing::TestWithParam<bool> {};
 
-TEST_P(TtyStalled, RestoreReturnsWithTheSettingsBackAndTheFlagsAsTheyWere) {
+TEST_P(TtyStalled, RestoreReturnsAsItFoundThem) {
     const bool terminal_opens_again = GetParam();
     pseudo_terminal pty;
     termios before{};

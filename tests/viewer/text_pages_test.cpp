@@ -265,26 +265,26 @@ std::string describe(const placed& run) {
 
 const char* name_of(ink colour) { return colour == ink::highlight ? "highlight" : "normal"; }
 
-class text_page_layout : public testing::TestWithParam<expected_page> {};
+class page_layout : public testing::TestWithParam<expected_page> {};
 
 std::string topic_name(const testing::TestParamInfo<expected_page>& info) {
-    return "topic_" + std::to_string(info.param.topic);
+    return "t" + std::to_string(info.param.topic);
 }
 
-INSTANTIATE_TEST_SUITE_P(pages, text_page_layout, testing::ValuesIn(expected_pages()), topic_name);
+INSTANTIATE_TEST_SUITE_P(pages, page_layout, testing::ValuesIn(expected_pages()), topic_name);
 
 // ---------------------------------------------------------------------------------------------
 // The layout rules, on every text page.
 
 // The author page alone opens with its contact block, at column 38.
-TEST_P(text_page_layout, first_run_is_at_column_20_of_row_5) {
+TEST_P(page_layout, first_run_is_at_column_20_of_row_5) {
     const auto runs = runs_of(GetParam().topic);
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.front().row, field_top);
     EXPECT_EQ(runs.front().column, GetParam().topic == 13 ? 38 : field_left);
 }
 
-TEST_P(text_page_layout, runs_stay_inside_the_text_field) {
+TEST_P(page_layout, runs_stay_inside_the_text_field) {
     for (const placed& run : runs_of(GetParam().topic)) {
         SCOPED_TRACE(describe(run));
         EXPECT_GE(run.text.size(), 1u);
@@ -296,14 +296,14 @@ TEST_P(text_page_layout, runs_stay_inside_the_text_field) {
     }
 }
 
-TEST_P(text_page_layout, every_line_is_at_most_58_characters) {
+TEST_P(page_layout, every_line_is_at_most_58_characters) {
     for (const auto& [row, runs] : rows_of(GetParam().topic)) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_LE(runs.back().last() - field_left + 1, line_width);
     }
 }
 
-TEST_P(text_page_layout, runs_are_drawn_top_row_first_and_left_to_right) {
+TEST_P(page_layout, runs_go_top_row_first_left_to_right) {
     const auto runs = runs_of(GetParam().topic);
     for (std::size_t i = 1; i < runs.size(); ++i) {
         SCOPED_TRACE(describe(runs[i]));
@@ -311,7 +311,7 @@ TEST_P(text_page_layout, runs_are_drawn_top_row_first_and_left_to_right) {
     }
 }
 
-TEST_P(text_page_layout, no_two_runs_overlap) {
+TEST_P(page_layout, no_two_runs_overlap) {
     std::set<std::pair<int, int>> cells;
     for (const placed& run : runs_of(GetParam().topic))
         for (int column = run.column; column <= run.last(); ++column)
@@ -320,7 +320,7 @@ TEST_P(text_page_layout, no_two_runs_overlap) {
 
 // Runs of one row are separated by exactly one unwritten cell; the one place with two is after the
 // option name of topic 10.
-TEST_P(text_page_layout, runs_of_a_row_are_one_cell_apart) {
+TEST_P(page_layout, runs_of_a_row_are_one_cell_apart) {
     const expected_page& page = GetParam();
     for (const auto& [row, runs] : rows_of(page.topic)) {
         for (std::size_t i = 1; i < runs.size(); ++i) {
@@ -332,7 +332,7 @@ TEST_P(text_page_layout, runs_of_a_row_are_one_cell_apart) {
     }
 }
 
-TEST_P(text_page_layout, page_uses_exactly_its_rows) {
+TEST_P(page_layout, page_uses_exactly_its_rows) {
     const expected_page& page = GetParam();
     const auto rows = rows_of(page.topic);
     ASSERT_FALSE(rows.empty());
@@ -369,7 +369,7 @@ TEST(text_pages, the_expected_table_is_consistent) {
     }
 }
 
-TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
+TEST_P(page_layout, paragraphs_are_indented_and_justified) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_block& block : page.blocks) {
@@ -403,7 +403,7 @@ TEST_P(text_page_layout, paragraphs_are_indented_and_justified) {
     }
 }
 
-TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
+TEST_P(page_layout, option_names_open_paragraphs_at_27) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_block& block : page.blocks) {
@@ -423,7 +423,7 @@ TEST_P(text_page_layout, option_names_open_their_paragraphs_at_column_27) {
     }
 }
 
-TEST_P(text_page_layout, lists_are_one_normal_run_a_row_from_column_20) {
+TEST_P(page_layout, lists_are_one_run_a_row_from_20) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_block& block : page.blocks) {
@@ -440,7 +440,7 @@ TEST_P(text_page_layout, lists_are_one_normal_run_a_row_from_column_20) {
 // ---------------------------------------------------------------------------------------------
 // What is fixed for each page.
 
-TEST_P(text_page_layout, highlighted_words_are_where_they_belong_and_nowhere_else) {
+TEST_P(page_layout, highlights_are_where_they_belong) {
     const expected_page& page = GetParam();
     std::vector<placed> found;
     for (const placed& run : runs_of(page.topic))
@@ -461,7 +461,7 @@ TEST_P(text_page_layout, highlighted_words_are_where_they_belong_and_nowhere_els
     }
 }
 
-TEST_P(text_page_layout, quoted_lines_stand_as_quoted) {
+TEST_P(page_layout, quoted_lines_stand_as_quoted) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_line& line : page.quoted) {
@@ -473,7 +473,7 @@ TEST_P(text_page_layout, quoted_lines_stand_as_quoted) {
     }
 }
 
-TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_expected) {
+TEST_P(page_layout, rows_split_by_highlights_as_expected) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_row& want : page.rows) {
@@ -492,7 +492,7 @@ TEST_P(text_page_layout, rows_split_by_highlighted_words_are_as_expected) {
     }
 }
 
-TEST_P(text_page_layout, quoted_openings_stand_as_quoted) {
+TEST_P(page_layout, quoted_openings_stand_as_quoted) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_opening& want : page.prefixes) {
@@ -504,7 +504,7 @@ TEST_P(text_page_layout, quoted_openings_stand_as_quoted) {
     }
 }
 
-TEST_P(text_page_layout, quoted_messages_stand_in_their_paragraphs) {
+TEST_P(page_layout, quoted_messages_stand_in_their_paragraphs) {
     const expected_page& page = GetParam();
     auto rows = rows_of(page.topic);
     for (const expected_phrase& want : page.contains) {
