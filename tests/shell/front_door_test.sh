@@ -80,5 +80,23 @@ ABSENT="dpkg-dev file"
 if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build package BUILD="$work/build" >"$work/log" 2>&1; then
   fail "make package succeeded without dpkg-dev"
 fi
-grep -q "sudo apt-get install dpkg-dev file" "$work/log" || { cat "$work/log" >&2; fail "make package does not say what to install"; }
+grep -q "sudo apt-get install --no-install-recommends dpkg-dev file" "$work/log" || { cat "$work/log" >&2; fail "make package does not say what to install"; }
+# As root: one line saying what is installed and about how long it takes, before apt-get runs, which
+# installs without the recommendations.
+mkdir "$work/root"
+cat >"$work/root/id" <<'STUB'
+#!/bin/sh
+echo 0
+STUB
+cat >"$work/root/apt-get" <<'STUB'
+#!/bin/sh
+echo "apt-get $*" >>"$APT_LOG"
+STUB
+chmod +x "$work/root/"*
+APT_LOG="$work/apt.log" ABSENT="tmux libvterm-dev" PATH="$work/root:$PATH" "$src/scripts/install-deps" test \
+  >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "install-deps test as root failed"; }
+grep -qx "qlhelp: installing 2 Debian packages with apt-get (without their recommendations), about a minute: libvterm-dev tmux" \
+  "$work/log" || { cat "$work/log" >&2; fail "install-deps does not say what it installs"; }
+grep -q "install -y -qq --no-install-recommends libvterm-dev tmux" "$work/apt.log" ||
+  { cat "$work/apt.log" >&2; fail "apt-get is not asked to leave the recommendations out"; }
 echo "PASS: front door"
