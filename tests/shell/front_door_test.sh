@@ -95,7 +95,7 @@ STUB
 chmod +x "$work/root/"*
 APT_LOG="$work/apt.log" ABSENT="tmux libvterm-dev" PATH="$work/root:$PATH" "$src/scripts/install-deps" test \
   >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "install-deps test as root failed"; }
-grep -qx "qlhelp: installing 2 Debian packages with apt-get (without their recommendations), about a minute: libvterm-dev tmux" \
+grep -qx "qlhelp: installing 2 Debian packages with apt-get (without their recommendations), under a minute: libvterm-dev tmux" \
   "$work/log" || { cat "$work/log" >&2; fail "install-deps does not say what it installs"; }
 grep -q "install -y -qq --no-install-recommends libvterm-dev tmux" "$work/apt.log" ||
   { cat "$work/apt.log" >&2; fail "apt-get is not asked to leave the recommendations out"; }

@@ -11,7 +11,7 @@ warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man failed: $warnings"
 [ -z "$warnings" ] || fail "man warns: $warnings"
 
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS MOUSE FILES ENVIRONMENT "EXIT STATUS" NOTES "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS MOUSE FILES ENVIRONMENT "EXIT STATUS" DIAGNOSTICS NOTES "SEE ALSO"; do
   grep -qx "\.SH \"*$section\"*" "$page" || fail "no section $section"
 done
 # Every offset of the settings file the viewer reads is described.
