@@ -110,16 +110,34 @@ const std::vector<key_case> key_forms = {
     // F5..F12.
     {"\x1b[15~", ext(63)}, {"\x1b[17~", ext(64)}, {"\x1b[18~", ext(65)}, {"\x1b[19~", ext(66)},
     {"\x1b[20~", ext(67)}, {"\x1b[21~", ext(68)}, {"\x1b[23~", ext(133)}, {"\x1b[24~", ext(134)},
-    // With modifiers: the same keys.
-    {"\x1b[1;5A", ext(72)}, {"\x1b[1;2B", ext(80)}, {"\x1b[1;3C", ext(77)}, {"\x1b[1;8D", ext(75)},
-    {"\x1b[1;5H", ext(71)}, {"\x1b[1;2F", ext(79)}, {"\x1b[5;2~", ext(73)}, {"\x1b[6;5~", ext(81)},
-    {"\x1b[3;3~", ext(83)}, {"\x1b[2;2~", ext(82)}, {"\x1b[1;2P", ext(59)}, {"\x1b[1;5Q", ext(60)},
-    {"\x1b[1;2R", ext(61)}, {"\x1b[1;6S", ext(62)}, {"\x1b[15;2~", ext(63)}, {"\x1b[24;5~", ext(134)},
-    {"\x1bO5A", ext(72)}, {"\x1bO1;2P", ext(59)},
-    // rxvt's modified keys.
-    {"\x1b[a", ext(72)}, {"\x1b[b", ext(80)}, {"\x1b[c", ext(77)}, {"\x1b[d", ext(75)},
-    {"\x1bOa", ext(72)}, {"\x1bOd", ext(75)}, {"\x1b[2$", ext(82)}, {"\x1b[3^", ext(83)},
-    {"\x1b[5@", ext(73)}, {"\x1b[11^", ext(59)},
+    // Shift with a cursor or editing key is the key itself: xterm's 1;2 and n;2, rxvt's a..d and n $.
+    {"\x1b[1;2A", ext(72)}, {"\x1b[1;2B", ext(80)}, {"\x1b[1;2H", ext(71)}, {"\x1b[1;2F", ext(79)},
+    {"\x1b[5;2~", ext(73)}, {"\x1b[2;2~", ext(82)}, {"\x1b[a", ext(72)}, {"\x1b[b", ext(80)},
+    {"\x1b[c", ext(77)}, {"\x1b[d", ext(75)}, {"\x1b[2$", ext(82)}, {"\x1b[3$", ext(83)}, {"\x1b[7$", ext(71)},
+    // Ctrl: xterm's 1;5 and n;5, SS3 with the modifier alone, rxvt's SS3 a..d and n ^.
+    {"\x1b[1;5A", ext(141)}, {"\x1b[1;5B", ext(145)}, {"\x1b[1;5C", ext(116)}, {"\x1b[1;5D", ext(115)},
+    {"\x1b[1;5H", ext(119)}, {"\x1b[1;5F", ext(117)}, {"\x1b[5;5~", ext(132)}, {"\x1b[6;5~", ext(118)},
+    {"\x1b[2;5~", ext(146)}, {"\x1b[3;5~", ext(147)}, {"\x1bO5A", ext(141)}, {"\x1bO1;5B", ext(145)},
+    {"\x1bOa", ext(141)}, {"\x1bOb", ext(145)}, {"\x1bOc", ext(116)}, {"\x1bOd", ext(115)},
+    {"\x1b[5^", ext(132)}, {"\x1b[3^", ext(147)}, {"\x1b[7^", ext(119)}, {"\x1b[8^", ext(117)},
+    // Alt: 1;3 and n;3, and ESC before the key's own sequence (rxvt, and terminals whose Alt sends ESC).
+    {"\x1b[1;3A", ext(152)}, {"\x1b[1;3B", ext(160)}, {"\x1b[1;3C", ext(157)}, {"\x1b[1;3D", ext(155)},
+    {"\x1b[1;3H", ext(151)}, {"\x1b[1;3F", ext(159)}, {"\x1b[5;3~", ext(153)}, {"\x1b[6;3~", ext(161)},
+    {"\x1b[2;3~", ext(162)}, {"\x1b[3;3~", ext(163)}, {"\x1b\x1b[A", ext(152)}, {"\x1b\x1b[B", ext(160)},
+    {"\x1b\x1bOB", ext(160)}, {"\x1b\x1b[6~", ext(161)}, {"\x1b\x1b[a", ext(152)}, {"\x1b\x1bOd", ext(155)},
+    // Several held: Alt before Ctrl before Shift, and Meta is Alt.
+    {"\x1b[1;4A", ext(152)}, {"\x1b[1;6B", ext(145)}, {"\x1b[1;7D", ext(155)}, {"\x1b[1;8C", ext(157)},
+    {"\x1b[1;9A", ext(152)}, {"\x1b[1;16B", ext(160)}, {"\x1b[3@", ext(147)}, {"\x1b\x1b[1;5A", ext(152)},
+    // F1..F12 with Shift, Ctrl and Alt.
+    {"\x1b[1;2P", ext(84)}, {"\x1bO2P", ext(84)}, {"\x1bO1;2P", ext(84)}, {"\x1b[1;5Q", ext(95)},
+    {"\x1b[1;2R", ext(86)}, {"\x1b[1;6S", ext(97)}, {"\x1b[1;3S", ext(107)}, {"\x1b[15;2~", ext(88)},
+    {"\x1b[17;5~", ext(99)}, {"\x1b[21;3~", ext(113)}, {"\x1b[23;2~", ext(135)}, {"\x1b[24;5~", ext(138)},
+    {"\x1b[24;3~", ext(140)},
+    // rxvt's and the Linux console's Shift+F3..F10 (the VT220's F13..F20), rxvt's Ctrl with ^ and
+    // its Alt with ESC first.
+    {"\x1b[25~", ext(86)}, {"\x1b[28~", ext(88)}, {"\x1b[31~", ext(90)}, {"\x1b[34~", ext(93)},
+    {"\x1b[23$", ext(135)}, {"\x1b[11^", ext(94)}, {"\x1b[24^", ext(138)}, {"\x1b\x1b[11~", ext(104)},
+    {"\x1b\x1bOP", ext(104)}, {"\x1b\x1b[24~", ext(140)},
     // The keypad in application mode.
     {"\x1bOM", ch(13)}, {"\x1bOp", ch('0')}, {"\x1bOy", ch('9')}, {"\x1bOk", ch('+')},
     {"\x1bOm", ch('-')}, {"\x1bOj", ch('*')}, {"\x1bOo", ch('/')}, {"\x1bOn", ch('.')},
@@ -262,22 +280,48 @@ TEST(InputDecoder, EscapeWhoseNextByteCameTooLate) {
 }
 
 TEST(InputDecoder, EscapeEscape) {
+    // The second ESC may start a key the first makes an Alt key: both wait for the time-out.
     input_decoder d;
     d.feed("\x1b\x1b", 0);
-    EXPECT_EQ(drain(d), std::vector{escape});
+    EXPECT_TRUE(drain(d).empty());
     EXPECT_EQ(*d.deadline(), 30u);
     d.advance(30);
-    EXPECT_EQ(drain(d), std::vector{escape});
-    EXPECT_EQ(decode("\x1b\x1b[A"), (std::vector{escape, ext(72)}));  // Meta-Up in rxvt
+    EXPECT_EQ(drain(d), (std::vector{escape, escape}));
     EXPECT_EQ(decode("\x1b\x1b\x1b"), (std::vector{escape, escape, escape}));
+    EXPECT_EQ(decode(bytewise("\x1b\x1b\x1b[B", 10)), (std::vector{escape, ext(160)}));
+    // Before what is no key of the PC's, the first ESC is Escape and the rest is read afresh.
+    EXPECT_EQ(decode("\x1b\x1b[<0;1;1M"), (std::vector{escape, mouse(0, 0, 1)}));
+    EXPECT_EQ(decode("\x1b\x1b[200~x"), (std::vector{escape, ch('x')}));
+    EXPECT_EQ(decode("\x1b\x1bx"), (std::vector{escape, ext(45)}));
+    EXPECT_EQ(decode("\x1b\x1bOp"), (std::vector{escape, ch('0')}));
+    EXPECT_EQ(decode({{"\x1b\x1b[", 0}, {"A", 30}}), (std::vector{escape, ch('A')}));
+}
+
+// A reader busy elsewhere (a write held up by a slow terminal) reads bytes long after they came.
+// They still complete the ESC before them when they may have come in time: when the terminal was
+// last seen holding nothing before the ESC's time-out. What they leave unfinished waits from the
+// moment they were read.
+TEST(InputDecoder, BytesAreTimedByTheirArrivalNotTheirReading) {
+    input_decoder d;
+    d.feed("\x1b", 0, 100);
+    d.feed("[B", 50, 9300);
+    EXPECT_EQ(drain(d), std::vector{ext(80)});
+    d.feed("\x1b", 9400, 9400);
+    d.feed("[B", 9430, 9500);  // seen empty at the time-out: the ESC was alone
+    EXPECT_EQ(drain(d), (std::vector{escape, ch('['), ch('B')}));
+    d.feed("\x1b[1;", 9500, 9900);
+    EXPECT_EQ(*d.deadline(), 9930u);
+    d.advance(9929);
+    d.feed("5A", 9929, 20000);
+    EXPECT_EQ(drain(d), std::vector{ext(141)});
 }
 
 TEST(InputDecoder, SequenceSplitAcrossFeeds) {
-    EXPECT_EQ(decode({{"\x1b[", 0}, {"1;5", 10}, {"A", 20}}), std::vector{ext(72)});
+    EXPECT_EQ(decode({{"\x1b[", 0}, {"1;5", 10}, {"A", 20}}), std::vector{ext(141)});
     EXPECT_EQ(decode({{"\x1b[2", 0}, {"4~", 5}}), std::vector{ext(134)});
     EXPECT_EQ(decode({{"a\x1b", 0}, {"OP", 5}, {"b", 6}}), (std::vector{ch('a'), ext(59), ch('b')}));
     // The time-out runs from the latest byte, so a sequence trickling in steadily still decodes.
-    EXPECT_EQ(decode(bytewise("\x1b[1;5A", 25)), std::vector{ext(72)});
+    EXPECT_EQ(decode(bytewise("\x1b[1;5A", 25)), std::vector{ext(141)});
     EXPECT_EQ(decode(bytewise("\x1b[<0;10;5M", 25)), std::vector{mouse(9, 4, 1)});
 }
 
@@ -318,7 +362,7 @@ TEST(InputDecoder, UnknownSequencesAreSwallowedWhole) {
              "\x1b[99~", "\x1b[3 q", "\x1b[2A", "\x1b[5;1;1A", "\x1b[1:2A", "\x1b[8;25;80t", "\x1b[[Z",
              "\x1b]11;rgb:ffff/ffff/ffff\x07", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP>|xterm(367)\x1b\\",
              "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\", "\x1b^x\x07", "\x1bXy\x07", "\x1b[<0;1M", "\x1b[<1;2;3;4M",
-             "\x1b[<0;1;1x", "\x1b[?1;1;1M", "\x1b[2 @", "\x1bO~"}) {
+             "\x1b[<0;1;1x", "\x1b[?1;1;1M", "\x1b[2 @", "\x1bO~", "\x1b[1;17A", "\x1b[3;99~", "\x1bO3;5A"}) {
         SCOPED_TRACE(printable(s));
         EXPECT_EQ(decode("a" + s + "b"), (std::vector{ch('a'), ch('b')}));
         EXPECT_EQ(decode(bytewise("a" + s + "b", 3)), (std::vector{ch('a'), ch('b')}));
@@ -482,7 +526,7 @@ TEST(InputDecoder, TerminfoStringsComeFirst) {
     EXPECT_EQ(decode("\x1bOw", terminfo), std::vector{ext(71)});
     EXPECT_EQ(decode("\x1bOx", terminfo), std::vector{ch('8')});
     EXPECT_EQ(decode("\x1b[Z", terminfo), std::vector{ext(15)});
-    EXPECT_EQ(decode("\x1b[1;2P\x1b[1;5P", terminfo), (std::vector{ext(84), ext(59)}));
+    EXPECT_EQ(decode("\x1b[1;2P\x1b[1;5P", terminfo), (std::vector{ext(84), ext(94)}));
     EXPECT_EQ(decode("\x1b[3~", terminfo), std::vector{ext(83)});
     EXPECT_EQ(decode(x10(0, 1, 1), terminfo), std::vector{mouse(0, 0, 1)});
     EXPECT_EQ(decode("\x1b[[2\x1b[[A", terminfo), (std::vector{ext(90), ext(59)}));

@@ -6,9 +6,11 @@
 // sequence, a UTF-8 character or the start of a terminfo key string. After each byte the items at
 // the start of pending_ that are complete are decoded and removed. An item is complete when no byte
 // that could follow can change what it means; until then it waits, at most escape_timeout_ms after
-// its latest byte. When that time has passed (advance(), or feed() with a later time) nothing more
-// is coming: a lone ESC is the Escape key, anything else unfinished is dropped. An ESC that another
-// byte follows in time and that starts no sequence is the Alt key with that byte, never Escape.
+// its latest byte. When that time has passed (advance(), or feed() with bytes that came later still)
+// nothing more is coming: a lone ESC is the Escape key, anything else unfinished is dropped. An ESC
+// that another byte follows in time and that starts no sequence is the Alt key with that byte, never
+// Escape; an ESC before a key's whole sequence is that key with Alt. Keys with Shift, Ctrl or Alt
+// held come out as the PC's codes for them, from one table.
 #include "platform/terminal/input_decoder.h"
 
 #include <algorithm>
@@ -33,6 +35,79 @@ namespace scan = host::scan;
 constexpr pc_key extended(std::uint8_t code) { return pc_key{true, code}; }
 constexpr pc_key ordinary(std::uint8_t code) { return pc_key{false, code}; }
 
+// The modifiers held with a key, as xterm counts them: its parameter is one more than their sum.
+namespace held {
+constexpr int shift = 1;
+constexpr int alt = 2;
+constexpr int ctrl = 4;
+constexpr int meta = 8;
+constexpr int any = shift | alt | ctrl | meta;
+}  // namespace held
+
+// The PC's codes for the cursor, editing and function keys with Shift, Ctrl or Alt held, as the
+// enhanced keyboard gives them. With several held, Alt counts before Ctrl and Ctrl before Shift,
+// as the BIOS reads them; Meta is the PC's Alt. A cursor or editing key with Shift is the key itself.
+struct modified_codes {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+// clang-format off
+constexpr modified_codes modified_keys[] = {
+    // plain shift ctrl  alt
+    {  71,   71,  119,  151},  // Home
+    {  72,   72,  141,  152},  // Up
+    {  73,   73,  132,  153},  // PgUp
+    {  75,   75,  115,  155},  // Left
+    {  77,   77,  116,  157},  // Right
+    {  79,   79,  117,  159},  // End
+    {  80,   80,  145,  160},  // Down
+    {  81,   81,  118,  161},  // PgDn
+    {  82,   82,  146,  162},  // Ins
+    {  83,   83,  147,  163},  // Del
+    {  59,   84,   94,  104},  // F1
+    {  60,   85,   95,  105},  // F2
+    {  61,   86,   96,  106},  // F3
+    {  62,   87,   97,  107},  // F4
+    {  63,   88,   98,  108},  // F5
+    {  64,   89,   99,  109},  // F6
+    {  65,   90,  100,  110},  // F7
+    {  66,   91,  101,  111},  // F8
+    {  67,   92,  102,  112},  // F9
+    {  68,   93,  103,  113},  // F10
+    { 133,  135,  137,  139},  // F11
+    { 134,  136,  138,  140},  // F12
+};
+// clang-format on
+
+const modified_codes* modified_forms(pc_key plain) {
+    if (!plain.extended) return nullptr;
+    for (const modified_codes& k : modified_keys)
+        if (k.plain == plain.code) return &k;
+    return nullptr;
+}
+
+// A key with what was held: its PC code, or nothing where the PC has no such key.
+std::optional<pc_key> with_modifiers(pc_key plain, int modifiers) {
+    if (modifiers == 0) return plain;
+    const modified_codes* forms = modified_forms(plain);
+    if (forms == nullptr) return std::nullopt;
+    if ((modifiers & (held::alt | held::meta)) != 0) return extended(forms->alt);
+    if ((modifiers & held::ctrl) != 0) return extended(forms->ctrl);
+    return extended(forms->shift);
+}
+
+// xterm's modifier parameter as the bits it stands for; nothing for a number beyond them.
+std::optional<int> modifiers_of(int parameter) {
+    if (parameter <= 1) return 0;
+    if (parameter - 1 > held::any) return std::nullopt;
+    return parameter - 1;
+}
+
+// A key as the terminal names it: the plain key and the modifiers held with it.
+struct named_key {
+    pc_key key;
+    int modifiers = 0;
+};
+
 bool in(int c, int low, int high) { return c >= low && c <= high; }
 bool final_byte(unsigned char c) { return in(c, 0x40, 0x7E); }
 bool string_introducer(unsigned char c) {
@@ -55,7 +130,7 @@ struct step {
     outcome result = outcome::done;
     std::size_t used = 0;  // bytes taken when done (none of an unfinished item)
     body inside = body::other;
-    std::optional<pc_key> key;
+    std::optional<named_key> key;
     std::optional<mouse_report> mouse;
 };
 
@@ -72,7 +147,7 @@ step done(std::size_t used) {
 }
 step done(std::size_t used, pc_key key) {
     step s = done(used);
-    s.key = key;
+    s.key = named_key{key};
     return s;
 }
 
@@ -110,68 +185,97 @@ parameters parse_parameters(std::string_view text) {
     return p;
 }
 
-// The keys of CSI n ~ (and rxvt's CSI n ^, n @, n $ for the same keys with Ctrl, Ctrl-Shift, Shift).
-std::optional<pc_key> tilde_key(int n) {
+// The keys of CSI n ~, and rxvt's and the Linux console's Shift+F3..F10, which are the VT220's
+// F13..F20 (their Shift+F1 and F2 are F11 and F12 themselves, so those two are taken as F11 and F12).
+std::optional<named_key> tilde_key(int n) {
+    const auto f = [](int number) { return extended(static_cast<std::uint8_t>(scan::f1 + number - 1)); };
     switch (n) {
-        case 1: case 7: return extended(scan::home);
-        case 2: return extended(scan::insert);
-        case 3: return extended(scan::del);
-        case 4: case 8: return extended(scan::end);
-        case 5: return extended(scan::page_up);
-        case 6: return extended(scan::page_down);
-        case 11: case 12: case 13: case 14: case 15:
-            return extended(static_cast<std::uint8_t>(scan::f1 + (n - 11)));  // F1..F5
-        case 17: case 18: case 19: case 20: case 21:
-            return extended(static_cast<std::uint8_t>(scan::f1 + 5 + (n - 17)));  // F6..F10
-        case 23: return extended(scan::f11);
-        case 24: return extended(scan::f12);
+        case 1: case 7: return named_key{extended(scan::home)};
+        case 2: return named_key{extended(scan::insert)};
+        case 3: return named_key{extended(scan::del)};
+        case 4: case 8: return named_key{extended(scan::end)};
+        case 5: return named_key{extended(scan::page_up)};
+        case 6: return named_key{extended(scan::page_down)};
+        case 11: case 12: case 13: case 14: case 15: return named_key{f(1 + (n - 11))};  // F1..F5
+        case 17: case 18: case 19: case 20: case 21: return named_key{f(6 + (n - 17))};  // F6..F10
+        case 23: return named_key{extended(scan::f11)};
+        case 24: return named_key{extended(scan::f12)};
+        case 25: case 26: return named_key{f(3 + (n - 25)), held::shift};                   // F3, F4
+        case 28: case 29: return named_key{f(5 + (n - 28)), held::shift};                   // F5, F6
+        case 31: case 32: case 33: case 34: return named_key{f(7 + (n - 31)), held::shift};  // F7..F10
         default: return std::nullopt;
     }
 }
 
-// The keys named by a final letter, in CSI and SS3 forms alike (rxvt's a..d: modified arrows).
-std::optional<pc_key> letter_key(unsigned char final) {
+// What rxvt's final bytes in place of '~' say is held: '$' Shift, '^' Ctrl, '@' both.
+int tilde_final_modifiers(unsigned char final) {
     switch (final) {
-        case 'A': case 'a': return extended(scan::up);
-        case 'B': case 'b': return extended(scan::down);
-        case 'C': case 'c': return extended(scan::right);
-        case 'D': case 'd': return extended(scan::left);
-        case 'H': return extended(scan::home);
-        case 'F': return extended(scan::end);
+        case '$': return held::shift;
+        case '^': return held::ctrl;
+        case '@': return held::ctrl | held::shift;
+        default: return 0;
+    }
+}
+
+// The keys named by a final letter, in CSI and SS3 forms alike. rxvt's lower-case a..d are its
+// modified arrows: `lower_case` says what is held with them (Shift after CSI, Ctrl after SS3).
+std::optional<named_key> letter_key(unsigned char final, int lower_case) {
+    switch (final) {
+        case 'A': return named_key{extended(scan::up)};
+        case 'B': return named_key{extended(scan::down)};
+        case 'C': return named_key{extended(scan::right)};
+        case 'D': return named_key{extended(scan::left)};
+        case 'a': return named_key{extended(scan::up), lower_case};
+        case 'b': return named_key{extended(scan::down), lower_case};
+        case 'c': return named_key{extended(scan::right), lower_case};
+        case 'd': return named_key{extended(scan::left), lower_case};
+        case 'H': return named_key{extended(scan::home)};
+        case 'F': return named_key{extended(scan::end)};
         default: return std::nullopt;
     }
 }
 
-std::optional<pc_key> function_key(unsigned char final) {  // F1..F4 as P..S
-    if (in(final, 'P', 'S')) return extended(static_cast<std::uint8_t>(scan::f1 + (final - 'P')));
+std::optional<named_key> function_key(unsigned char final) {  // F1..F4 as P..S
+    if (in(final, 'P', 'S')) return named_key{extended(static_cast<std::uint8_t>(scan::f1 + (final - 'P')))};
     return std::nullopt;
+}
+
+std::optional<named_key> holding(std::optional<named_key> key, int modifiers) {
+    if (key) key->modifiers |= modifiers;
+    return key;
 }
 
 // A complete CSI without private marker or intermediates, as a key if it is one.
-std::optional<pc_key> csi_key(const parameters& p, unsigned char final) {
-    if (!p.plain) return std::nullopt;
+std::optional<named_key> csi_key(const parameters& p, unsigned char final) {
+    if (!p.plain || p.count > 2) return std::nullopt;
+    const std::optional<int> modifiers = modifiers_of(p[1]);
+    if (!modifiers) return std::nullopt;
     // Cursor keys and F1..F4 come bare or as "1;modifier"; a cursor position report (CSI row;col R)
     // must not look like F3, so R is only taken bare or with a modifier that is one.
-    const bool bare_or_modified = p.count == 0 || (p.count <= 2 && p[0] <= 1);
+    const bool bare_or_modified = p.count == 0 || p[0] <= 1;
     if (final == 'R')
-        return p.count == 0 || (p.count == 2 && p[0] == 1 && in(p[1], 2, 16))
-                   ? function_key(final)
-                   : std::nullopt;
-    if (auto key = letter_key(final); key && bare_or_modified) return key;
-    if (auto key = function_key(final); key && bare_or_modified) return key;
-    if ((final == '~' || final == '^' || final == '@' || final == '$') && p.count >= 1 && p.count <= 2)
-        return tilde_key(p[0]);
+        return p.count == 0 || (p.count == 2 && p[0] == 1 && *modifiers != 0) ? holding(function_key(final), *modifiers)
+                                                                              : std::nullopt;
+    if (bare_or_modified) {
+        if (auto key = letter_key(final, held::shift)) return holding(key, *modifiers);
+        if (auto key = function_key(final)) return holding(key, *modifiers);
+    }
+    if ((final == '~' || final == '^' || final == '@' || final == '$') && p.count >= 1)
+        return holding(tilde_key(p[0]), *modifiers | tilde_final_modifiers(final));
     return std::nullopt;
 }
 
-// The SS3 forms: cursor keys, F1..F4 and, in application keypad mode, the keypad.
-std::optional<pc_key> ss3_key(unsigned char final) {
-    if (auto key = letter_key(final)) return key;
-    if (auto key = function_key(final)) return key;
-    if (final == 'M') return ordinary(13);  // keypad Enter
-    if (final == 'X') return ordinary('=');
-    if (in(final, 'j', 'y')) return ordinary(static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']));
-    return std::nullopt;
+// The SS3 forms: cursor keys, F1..F4 and, in application keypad mode, the keypad. Older terminals
+// put the modifier alone before the final byte (ESC O 5 A), newer ones as "1;modifier".
+std::optional<named_key> ss3_key(const parameters& p, unsigned char final) {
+    if (final == 'M') return named_key{ordinary(13)};  // keypad Enter
+    if (final == 'X') return named_key{ordinary('=')};
+    if (in(final, 'j', 'y')) return named_key{ordinary(static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']))};
+    if (!p.plain || p.count > 2 || (p.count == 2 && p[0] != 1)) return std::nullopt;
+    const std::optional<int> modifiers = modifiers_of(p[p.count == 0 ? 0 : p.count - 1]);
+    if (!modifiers) return std::nullopt;
+    if (auto key = letter_key(final, held::ctrl)) return holding(key, *modifiers);
+    return holding(function_key(final), *modifiers);
 }
 
 // ESC [ ... : a key, a mouse report, or something swallowed whole.
@@ -208,7 +312,7 @@ step parse_csi(std::string_view bytes) {
     if (marker == 0 && i < size && at(bytes, i) == '$' && !text.empty() &&
         std::all_of(text.begin(), text.end(), digit)) {
         step s = done(i + 1);
-        s.key = tilde_key(parse_parameters(text)[0]);
+        s.key = csi_key(parse_parameters(text), '$');
         return s;
     }
 
@@ -241,7 +345,7 @@ step parse_ss3(std::string_view bytes) {
     const unsigned char final = at(bytes, i);
     if (!in(final, 0x20, 0x7E)) return done(i);
     step s = done(i + 1);
-    s.key = ss3_key(final);
+    s.key = ss3_key(parse_parameters(bytes.substr(2, i - 2)), final);
     return s;
 }
 
@@ -330,7 +434,6 @@ step parse_escape(std::string_view bytes) {
     if (second == '[') return parse_csi(bytes);
     if (second == 'O') return parse_ss3(bytes);
     if (string_introducer(second)) return parse_string(bytes);
-    if (second == esc) return done(1, ordinary(host::escape_code));  // Escape; the second ESC starts afresh
     if (second >= 0x80) {
         // Alt with a character beyond ASCII: the PC keyboard has no such key, so the whole
         // character goes with the ESC and nothing is given.
@@ -338,9 +441,8 @@ step parse_escape(std::string_view bytes) {
         if (character.result == step::outcome::unfinished) return character;
         return done(1 + character.used);
     }
-    step s = done(2);
-    s.key = alt_key(second);
-    return s;
+    if (const std::optional<pc_key> key = alt_key(second)) return done(2, *key);
+    return done(2);
 }
 
 step parse_byte(unsigned char c) {
@@ -360,6 +462,22 @@ step parse_builtin(std::string_view bytes) {
     return parse_byte(c);
 }
 
+step parse(std::string_view bytes, const std::vector<key_string>& keys, bool timed_out);
+
+// ESC before a key's own sequence, in time: that key with Alt, as rxvt and terminals whose Alt
+// sends ESC give it. Anything else after the first ESC (another ESC, a mouse report, a sequence
+// that is no key of the PC's) leaves the first the Escape key, and the rest is read afresh.
+step parse_alt_prefixed(std::string_view bytes, const std::vector<key_string>& keys, bool timed_out) {
+    const step escape_alone = done(1, ordinary(host::escape_code));
+    if (timed_out || (bytes.size() > 2 && at(bytes, 2) == esc)) return escape_alone;
+    const step key = parse(bytes.substr(1), keys, false);
+    if (key.result == step::outcome::unfinished) return key;
+    if (!key.key || modified_forms(key.key->key) == nullptr) return escape_alone;
+    step s = done(1 + key.used);
+    s.key = named_key{key.key->key, key.key->modifiers | held::alt};
+    return s;
+}
+
 // The start of `bytes` (not empty). Terminfo strings come first: the longest that matches, and while
 // the bytes could still become a longer one, they wait (unless nothing more is coming).
 step parse(std::string_view bytes, const std::vector<key_string>& keys, bool timed_out) {
@@ -375,6 +493,7 @@ step parse(std::string_view bytes, const std::vector<key_string>& keys, bool tim
     }
     if (longer_possible && !timed_out) return unfinished();
     if (best != nullptr) return done(best->sequence.size(), best->key);
+    if (bytes.size() >= 2 && at(bytes, 0) == esc && at(bytes, 1) == esc) return parse_alt_prefixed(bytes, keys, timed_out);
     return parse_builtin(bytes);
 }
 
@@ -415,11 +534,11 @@ input_decoder::input_decoder(std::vector<key_string> terminfo_keys) {
     }
 }
 
-void input_decoder::feed(std::string_view bytes, std::uint64_t now_ms) {
-    advance(now_ms);  // what waited too long before these bytes came is resolved first
+void input_decoder::feed(std::string_view bytes, std::uint64_t earliest_ms, std::uint64_t latest_ms) {
+    advance(earliest_ms);  // what waited too long before these bytes came is resolved first
     if (bytes.empty()) return;
     for (const char c : bytes) take(static_cast<unsigned char>(c));
-    if (waiting()) last_byte_ms_ = now_ms;
+    if (waiting()) last_byte_ms_ = std::max(earliest_ms, latest_ms);
 }
 
 void input_decoder::advance(std::uint64_t now_ms) {
@@ -493,9 +612,9 @@ void input_decoder::decode(bool timed_out) {
             }
             return;
         }
-        if (s.key) {
+        if (const std::optional<pc_key> key = s.key ? with_modifiers(s.key->key, s.key->modifiers) : std::nullopt) {
             input_event e;
-            e.key = *s.key;
+            e.key = *key;
             events_.push_back(e);
         }
         if (s.mouse) {

@@ -47,10 +47,16 @@ public:
     // The CSI and SS3 forms are always known; terminfo strings are added to them.
     explicit input_decoder(std::vector<key_string> terminfo_keys = {});
 
-    // Bytes read from the terminal at now_ms (a monotonic clock in milliseconds).
-    void feed(std::string_view bytes, std::uint64_t now_ms);
+    // Bytes read from the terminal (times on a monotonic clock in milliseconds). They arrived after
+    // earliest_ms, when the terminal was last seen holding nothing, and by latest_ms, when they were
+    // read: what waited before them is resolved by time only if even the earliest arrival came too
+    // late for it, and what they leave unfinished waits from the latest. A reader that was busy
+    // elsewhere thus never turns the start of a key into Escape.
+    void feed(std::string_view bytes, std::uint64_t earliest_ms, std::uint64_t latest_ms);
+    void feed(std::string_view bytes, std::uint64_t now_ms) { feed(bytes, now_ms, now_ms); }
 
-    // Time has passed: a pending ESC (or an unfinished sequence) older than the time-out is resolved.
+    // The terminal was seen holding nothing at now_ms, with every byte before it fed: a pending ESC
+    // (or an unfinished sequence) whose time-out has passed by then is resolved.
     void advance(std::uint64_t now_ms);
 
     // When advance() has something to resolve, if anything is pending.
