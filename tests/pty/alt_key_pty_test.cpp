@@ -33,4 +33,29 @@ TEST(AltKeyPty, AltKeysAreIgnoredAndEscapeStillEnds) {
     testing_pc::expect_escape_ends_quietly(term);
 }
 
+// On the PC, Ctrl and Alt with a cursor key make keys of their own, which the viewer ignores;
+// Shift with one is the key itself.
+TEST(AltKeyPty, CursorKeysWithCtrlOrAltDoNothing) {
+    pty_terminal term;
+    term.start();
+    ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
+    ASSERT_TRUE(term.wait_until([&] { return highlighted(term, 16); }));
+
+    // Ctrl+Up, Ctrl+Down, Alt+Up, Alt+Down as xterm sends them; rxvt's Ctrl+Up and Alt+Down; the
+    // old SS3 form of Ctrl+Down; Alt+PgDn and Ctrl+End.
+    for (const std::string keys : {"\x1b[1;5A", "\x1b[1;5B", "\x1b[1;3A", "\x1b[1;3B", "\x1bOa", "\x1b\x1b[B",
+                                   "\x1bO5B", "\x1b[6;3~", "\x1b[1;5F"}) {
+        term.send(keys);
+        ASSERT_FALSE(term.wait_for_exit(100ms).has_value()) << "ended by ESC " << keys.substr(1);
+        EXPECT_TRUE(highlighted(term, 16)) << "moved by ESC " << keys.substr(1);
+    }
+    term.send("\x1b[1;2B");  // Shift+Down
+    EXPECT_TRUE(term.wait_until([&] { return highlighted(term, 17); }));
+
+    term.send("\x1b");
+    const auto end = term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
 }  // namespace

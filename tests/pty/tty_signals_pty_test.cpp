@@ -2,9 +2,12 @@
 // terminal back, even when the terminal has stopped reading.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "pty_checks.h"
 
@@ -130,6 +133,32 @@ TEST_P(TtySignalsStalled, EndsAViewerBlockedWriting) {
 INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsStalled,
                          testing::Values(deadly_case{"TERM", SIGTERM, true}, deadly_case{"HUP", SIGHUP, true}),
                          [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
+
+// A terminfo entry is the user's own to make, and one that is a FIFO holds the look-up until
+// someone writes to it. Ctrl-C still ends the program as quietly as any other end.
+TEST(TtySignals, CtrlCEndsAStartHeldByATerminfoEntryThatIsAFifo) {
+    testing_pc::temp_dir terminfo;
+    std::filesystem::create_directory(terminfo.path() / "x");
+    const std::string entry = (terminfo.path() / "x" / "xterm-256color").string();
+    ASSERT_EQ(mkfifo(entry.c_str(), 0644), 0);
+    viewer v({.environment = {"TERMINFO=" + terminfo.path().string()}});
+    // A writer may open the FIFO only once a reader has: then the look-up is under way, and it
+    // waits on in read(), as nothing is written.
+    int writer = -1;
+    for (int tries = 0; writer < 0 && tries < 1000; ++tries) {
+        writer = open(entry.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(writer, 0) << "the program never opened its terminfo entry";
+    EXPECT_FALSE(v.term.wait_for_exit(100ms).has_value()) << "the look-up did not wait on the FIFO";
+    v.term.send("\x03");  // the terminal is still in line mode: Ctrl-C is SIGINT
+    const auto end = v.term.wait_for_exit();
+    close(writer);
+    ASSERT_TRUE(end.has_value()) << "still running";
+    EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
+    EXPECT_EQ(v.term.output().find('\x1b'), std::string::npos) << "it drew (only the terminal's ^C echo may show)";
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
+}
 
 TEST(TtySignals, FloodOfResizesLeavesTheViewerResponsive) {
     viewer v;

@@ -6,14 +6,7 @@
 # Usage: tmux_resize_test.sh PATH_TO_QLHELP
 set -eu
 binary=$1
-work=$(mktemp -d)
-socket=qlhelp-resize-$$
-tmux_() { tmux -L "$socket" "$@"; }
-cleanup() {
-    tmux_ kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$(dirname "$0")/tmux_session.sh"
 
 # What a shell shows before the viewer starts: a few lines at the top, and one lower down.
 cat >"$work/before.sh" <<'SCRIPT'
@@ -22,23 +15,9 @@ printf '\033[23;1Ha row the viewer never writes, between its pages and its key l
 printf '\033[4;1H'
 while [ ! -e go ]; do sleep 0.05; done
 SCRIPT
-printf 'set -g status off\n' >"$work/tmux.conf"
 tmux_ -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
     "cd '$work' && sh before.sh && '$binary'; echo \$? >'$work/status'; sleep 600"
 
-wait_for() {
-    tries=0
-    until "$@"; do
-        tries=$((tries + 1))
-        [ "$tries" -le 100 ] || return 1
-        sleep 0.1
-    done
-}
-fail() {
-    echo "FAIL: $1" >&2
-    tmux_ capture-pane -p >&2 || true
-    exit 1
-}
 screen() { tmux_ capture-pane -p; }
 
 wait_for sh -c "tmux -L '$socket' capture-pane -p | grep -q 'never writes'" || fail "the shell's lines did not appear"

@@ -287,6 +287,19 @@ void pty_terminal::drain() {
     }
 }
 
+std::size_t pty_terminal::read_at_most(std::size_t limit) {
+    char bytes[8192];
+    std::size_t taken = 0;
+    while (master_ >= 0 && taken < limit && output_unread() > 0) {
+        const ssize_t n = read(master_, bytes, std::min(sizeof bytes, limit - taken));
+        if (n <= 0) break;
+        output_.append(bytes, static_cast<std::size_t>(n));
+        vterm_input_write(vterm_, bytes, static_cast<std::size_t>(n));
+        taken += static_cast<std::size_t>(n);
+    }
+    return taken;
+}
+
 void pty_terminal::reap(int options) {
     if (child_ <= 0 || ended_) return;
     int status = 0;

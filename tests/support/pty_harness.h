@@ -88,6 +88,9 @@ public:
     std::size_t output_unread() const;
     // Reads whatever the program has written by now.
     void drain();
+    // Reads at most `limit` bytes of what the program has written, without waiting, as a terminal
+    // at the end of a slow link does; how many it read.
+    std::size_t read_at_most(std::size_t limit);
 
     // The screen as the emulator shows it (0-based row and column).
     std::string text(int row, int column, int length) const;

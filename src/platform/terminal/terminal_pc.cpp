@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <sys/select.h>
 #include <unistd.h>
@@ -40,6 +41,13 @@ constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view colours_reset = "\x1b[0m";
 }  // namespace sequence
 
+// The terminal is looked up only once a signal that ends the program would end it through the
+// one restore: the look-up itself may hang (a terminfo entry that is a FIFO).
+terminal_profile probe_with_signals_handled() {
+    tty::install_ending_handlers();
+    return terminal_profile::probe();
+}
+
 timeval as_timeval(std::chrono::microseconds wait) {
     timeval timeout{};
     timeout.tv_sec = static_cast<decltype(timeout.tv_sec)>(wait.count() / 1000000);
@@ -50,7 +58,7 @@ timeval as_timeval(std::chrono::microseconds wait) {
 }  // namespace
 
 terminal_pc::terminal_pc()
-    : start_(clock::now()), profile_(terminal_profile::probe()), video_(profile_.text_mode()) {}
+    : start_(clock::now()), profile_(probe_with_signals_handled()), video_(profile_.text_mode()) {}
 
 terminal_pc::~terminal_pc() { tty::restore(); }
 
@@ -117,7 +125,10 @@ void terminal_pc::flush_screen() {
         note_stale_ = true;
     }
     render_frame();
-    if (!frame_.empty() && !tty::write_all(terminal_out, frame_)) lose_terminal();
+    // Keys go on arriving while a slow terminal takes the frame: they are read meanwhile, so none
+    // waits behind it long enough to be taken apart by the time-out.
+    if (!frame_.empty() && !tty::write_all_attending(terminal_out, frame_, [this] { return read_while_writing(); }))
+        lose_terminal();
 }
 
 void terminal_pc::render_frame() {
@@ -199,12 +210,15 @@ void terminal_pc::pump(std::optional<microseconds> limit) {
     const int ready =
         select(std::max(terminal_in, signals) + 1, &readable, nullptr, nullptr, wait ? &timeout : nullptr);
     if (ready < 0 && errno != EINTR) exit_program(0);  // the terminal is gone
+    if (ready == 0) quiet_ms_ = now_ms();
     if (ready > 0) {
+        const bool terminal_ready = FD_ISSET(terminal_in, &readable);
+        if (!terminal_ready) quiet_ms_ = now_ms();
         if (signals >= 0 && FD_ISSET(signals, &readable)) handle_signals();
         // Read only what a select in raw mode found: in line mode a read would wait for Enter.
-        if (FD_ISSET(terminal_in, &readable) && mode_changes == mode_changes_) read_terminal();
+        if (terminal_ready && mode_changes == mode_changes_) read_terminal();
     }
-    decoder_->advance(now_ms());
+    settle_input();
     take_events();
     // A flood the viewer cannot keep up with: what does not fit is dropped anyway, so go through
     // it quickly to whatever Escape follows, rather than one read for each key the viewer takes.
@@ -214,19 +228,42 @@ void terminal_pc::pump(std::optional<microseconds> limit) {
     }
 }
 
-bool terminal_pc::terminal_readable_now() const {
+bool terminal_pc::terminal_readable_now() {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(terminal_in, &readable);
     timeval no_wait{};
-    return select(terminal_in + 1, &readable, nullptr, nullptr, &no_wait) > 0;
+    const bool ready = select(terminal_in + 1, &readable, nullptr, nullptr, &no_wait) > 0;
+    if (!ready) quiet_ms_ = now_ms();
+    return ready;
+}
+
+void terminal_pc::settle_input() {
+    // Time decides a pending ESC only once the terminal has been seen holding nothing after its
+    // time-out: bytes that waited there while the viewer was busy may still complete it.
+    const std::optional<std::uint64_t> deadline = decoder_->deadline();
+    if (deadline && *deadline <= now_ms() && terminal_readable_now()) read_terminal();
+    decoder_->advance(quiet_ms_);
+}
+
+int terminal_pc::read_while_writing() {
+    if (terminal_readable_now()) read_terminal();
+    decoder_->advance(quiet_ms_);
+    take_events();
+    const std::optional<std::uint64_t> deadline = decoder_->deadline();
+    if (!deadline) return -1;
+    // Looked at again once the time-out has passed, so a lone ESC is told from the next key in time.
+    const std::uint64_t now = now_ms();
+    constexpr std::uint64_t longest = std::numeric_limits<int>::max();
+    return *deadline <= now ? 0 : static_cast<int>(std::min(*deadline - now, longest));
 }
 
 void terminal_pc::read_terminal() {
     char bytes[4096];
     const ssize_t n = ::read(terminal_in, bytes, sizeof bytes);
     if (n > 0) {
-        decoder_->feed(std::string_view(bytes, static_cast<std::size_t>(n)), now_ms());
+        // They came after the terminal was last seen holding nothing, and by now.
+        decoder_->feed(std::string_view(bytes, static_cast<std::size_t>(n)), quiet_ms_, now_ms());
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -289,7 +326,7 @@ std::uint8_t terminal_pc::dos_char_input() {
     if (!take_terminal()) return escape_key;  // nobody can type: as if the user left
     while (keys_.empty()) {
         flush_screen();
-        pump(std::nullopt);
+        if (keys_.empty()) pump(std::nullopt);  // a slow flush may have read the key already
     }
     idle_.on(idle_input::key_read);
     return keys_.pop_byte();
@@ -349,7 +386,7 @@ bool terminal_pc::bios_keystroke_waiting() {
     if (keys_.empty() && idle_.on(idle_input::poll_found_nothing)) {
         while (idle_.idle()) {
             flush_screen();
-            pump(std::nullopt);
+            if (idle_.idle()) pump(std::nullopt);  // a slow flush may have read input already
         }
     }
     return !keys_.empty();

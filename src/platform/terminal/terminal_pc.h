@@ -91,7 +91,9 @@ private:
     void pump(std::optional<microseconds> limit);
     std::optional<microseconds> wait_limit(std::optional<microseconds> limit) const;
     void read_terminal();
-    bool terminal_readable_now() const;
+    bool terminal_readable_now();  // and when it holds nothing, notes the moment
+    void settle_input();           // lets time decide what the decoder holds
+    int read_while_writing();      // milliseconds the write may then wait for room (-1: no limit)
     void take_events();
     void handle_signals();
     microseconds elapsed() const;
@@ -121,6 +123,10 @@ private:
     int rows_ = 0;
     std::optional<size_note> note_;  // shown instead of the screen while the window is too small
     bool note_stale_ = false;        // the note shown does not say the window's size, or was overwritten
+
+    // The latest moment the terminal was seen holding nothing to read (milliseconds, as now_ms()):
+    // whatever is read later arrived after it.
+    std::uint64_t quiet_ms_ = 0;
 
     host::resize_rule resizes_;  // a resize repaints every written cell, once the resizes have settled
 };

@@ -61,10 +61,11 @@ struct taken_terminal {
     volatile std::sig_atomic_t taken = 0;
     int in_fd = -1;
     int out_fd = -1;
-    // The same terminal opened once more, non-blocking, for the last bytes: they must never wait on
-    // a terminal that does not read, and the description the shell shares keeps its flags. -1 when
-    // the device cannot be opened again (then out_fd goes non-blocking for those bytes only).
-    int leave_fd = -1;
+    // The same terminal opened once more, non-blocking, so that the description the shell shares
+    // keeps its flags: for the last bytes, which must never wait on a terminal that does not read,
+    // and for the frames, which wait for room beside the input. -1 when the device cannot be opened
+    // again (then out_fd goes non-blocking for the last bytes only, and frames block as they write).
+    int nonblocking_out_fd = -1;
     bool saved_valid = false;
     termios saved{};
     termios raw{};
@@ -75,7 +76,8 @@ struct taken_terminal {
     // Whether a note of each kind is in the pipe, unread: one is enough, so a flood of signals
     // neither fills the pipe nor piles up work for the main loop.
     std::array<volatile std::sig_atomic_t, noted_signals.size()> noted{};
-    bool hooks_installed = false;
+    bool ending_handlers_installed = false;
+    bool noted_handlers_installed = false;
 };
 taken_terminal terminal;
 
@@ -147,7 +149,7 @@ bool write_until(int fd, const char* bytes, std::size_t length, long deadline_ms
 // Writes to the taken terminal what it takes within the patience, without ever blocking on it.
 bool write_bounded_to_terminal(const char* bytes, std::size_t length) {
     const long deadline = monotonic_ms() + leave_patience_ms;
-    if (terminal.leave_fd >= 0) return write_until(terminal.leave_fd, bytes, length, deadline);
+    if (terminal.nonblocking_out_fd >= 0) return write_until(terminal.nonblocking_out_fd, bytes, length, deadline);
     const int fd = terminal.out_fd;
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0) return false;
@@ -159,7 +161,7 @@ bool write_bounded_to_terminal(const char* bytes, std::size_t length) {
 }
 
 // The output terminal opened afresh, non-blocking, if it is the same device; else -1.
-int open_leave_fd(int out_fd) {
+int open_nonblocking_twin(int out_fd) {
     char path[256];
     if (ttyname_r(out_fd, path, sizeof path) != 0) return -1;
     const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -226,7 +228,7 @@ void install_over_default(int number) {
 // Closes what acquire() opened, so nothing is left open at the end.
 void close_descriptors() {
     const signals_blocked blocked;
-    for (int* fd : {&terminal.pipe_read, &terminal.pipe_write, &terminal.leave_fd}) {
+    for (int* fd : {&terminal.pipe_read, &terminal.pipe_write, &terminal.nonblocking_out_fd}) {
         if (*fd < 0) continue;
         const int open_fd = *fd;
         *fd = -1;
@@ -258,20 +260,39 @@ bool open_self_pipe() {
     return true;
 }
 
-void install_hooks() {
-    if (terminal.hooks_installed) return;
-    terminal.hooks_installed = true;
+// The signals the main loop handles: only once the terminal is taken, so that until then a stop
+// (Ctrl-Z while the terminal is still looked up) stops the program as it would any other.
+void install_noted_handlers() {
+    if (terminal.noted_handlers_installed) return;
+    terminal.noted_handlers_installed = true;
+    for (const noted_signal& s : noted_signals) install(s.number, note_signal, SA_RESTART);
+}
+
+// A job in the background may not change its terminal: the kernel stops it with SIGTTOU until the
+// shell brings it to the foreground, and then lets the call through. TCOON changes nothing here
+// (output was never suspended with TCOOFF), so the call asks just that, before the terminal's
+// settings are read or changed. Where the parent ignores or blocks SIGTTOU the kernel lets the call
+// through at once, as it would any change. False when the job can never have the terminal (EIO: its
+// shell is gone, and an orphaned job is not stopped).
+bool wait_for_foreground(int fd) {
+    while (tcflow(fd, TCOON) != 0)
+        if (errno != EINTR) return errno != EIO;
+    return true;
+}
+
+}  // namespace
+
+void install_ending_handlers() {
+    if (terminal.ending_handlers_installed) return;
+    terminal.ending_handlers_installed = true;
     for (int number : ending_signals) install(number, end_on_signal, 0);
     for (int number : fatal_signals) install(number, die_by_signal, 0);
     for (int number : other_deadly_signals) install_over_default(number);
 #ifdef SIGRTMIN
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install_over_default(number);
 #endif
-    for (const noted_signal& s : noted_signals) install(s.number, note_signal, SA_RESTART);
     std::atexit(leave_at_exit);
 }
-
-}  // namespace
 
 bool is_terminal(int fd) { return isatty(fd) == 1; }
 
@@ -286,6 +307,27 @@ bool write_all(int fd, const char* bytes, std::size_t length) {
     return write_until(fd, bytes, length, no_deadline);
 }
 
+bool write_all_attending(int fd, std::string_view bytes, const std::function<int()>& meanwhile) {
+    const int twin = terminal.nonblocking_out_fd;
+    if (!terminal.taken || fd != terminal.out_fd || twin < 0) return write_all(fd, bytes);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(twin, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const int wait_ms = meanwhile();
+            pollfd ready[2] = {{twin, POLLOUT, 0}, {terminal.in_fd, POLLIN, 0}};
+            poll(ready, 2, wait_ms);
+            continue;
+        }
+        return false;  // the terminal is gone
+    }
+    return true;
+}
+
 bool write_bounded(const char* bytes, std::size_t length) {
     if (!terminal.taken) return false;
     return write_bounded_to_terminal(bytes, length);
@@ -293,6 +335,10 @@ bool write_bounded(const char* bytes, std::size_t length) {
 
 bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view leave) {
     if (leave.size() > terminal.leave.size()) return false;
+    install_ending_handlers();
+    // Before anything is read from the terminal or changed: the settings saved are the ones the
+    // shell gives the job in the foreground.
+    if (!wait_for_foreground(in_fd)) return false;
     {
         const signals_blocked blocked;
         if (!terminal.saved_valid) {
@@ -301,12 +347,12 @@ bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view lea
             terminal.raw = raw_from(terminal.saved);
         }
         if (!open_self_pipe()) return false;
-        if (terminal.leave_fd < 0) terminal.leave_fd = open_leave_fd(out_fd);
+        if (terminal.nonblocking_out_fd < 0) terminal.nonblocking_out_fd = open_nonblocking_twin(out_fd);
         terminal.in_fd = in_fd;
         terminal.out_fd = out_fd;
         std::memcpy(terminal.leave.data(), leave.data(), leave.size());
         terminal.leave_length = leave.size();
-        install_hooks();
+        install_noted_handlers();
         if (tcsetattr(in_fd, TCSANOW, &terminal.raw) != 0) return false;
         terminal.taken = 1;
     }
@@ -316,9 +362,11 @@ bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view lea
 }
 
 void reacquire(std::string_view enter) {
+    if (!terminal.saved_valid) return;
+    // Continued in the background (bg): stopped again until brought to the foreground.
+    wait_for_foreground(terminal.in_fd);
     {
         const signals_blocked blocked;
-        if (!terminal.saved_valid) return;
         set_attributes(terminal.in_fd, terminal.raw);
         terminal.taken = 1;
     }

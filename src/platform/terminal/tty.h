@@ -2,6 +2,7 @@
 // every way out of the program runs, so the terminal is never left broken.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,20 +23,35 @@ std::optional<window_size> size(int fd);
 bool write_all(int fd, const char* bytes, std::size_t length);
 inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, bytes.data(), bytes.size()); }
 
+// As write_all(), but a write to the taken terminal never blocks inside write() itself, so input
+// is not left to age behind output: while the terminal has no room, `meanwhile` is called (to read
+// what the input holds) and returns how long the wait for room may then last, in milliseconds (-1:
+// as long as it takes); input arriving on the taken terminal ends the wait too. Where the terminal
+// could not be opened a second time, non-blocking, it is write_all() and `meanwhile` is not called.
+bool write_all_attending(int fd, std::string_view bytes, const std::function<int()>& meanwhile);
+
 // Writes to the taken terminal what it takes within about a second and drops the rest: for the
 // last bytes on the way out, which must not wait on a terminal that does not read. False when
 // something was dropped or the terminal is not taken. Async-signal-safe.
 bool write_bounded(const char* bytes, std::size_t length);
 inline bool write_bounded(std::string_view bytes) { return write_bounded(bytes.data(), bytes.size()); }
 
-// Takes the terminal: saves its settings (the first time only), puts it in raw mode and writes
-// `enter`. From then on restore() puts the saved settings back and writes `leave`, and the signal
-// handlers (of every signal that would end the process) and an atexit hook make sure it runs on
-// every way out; the atexit hook also closes what acquire opened. `leave` is kept in a fixed buffer
-// so a signal handler can write it; false when it does not fit or the terminal refuses raw mode.
+// Installs the handlers of every signal that would end the process, and an atexit hook: each way
+// out then runs restore() (which does nothing until the terminal is taken) and ends as the signal
+// says. Call it before the terminal is first looked at, since even reading its terminfo entry can
+// hang (an entry that is a FIFO), and Ctrl-C must still end the program quietly. Idempotent.
+void install_ending_handlers();
+
+// Takes the terminal: waits, stopped, while the program is a background job; saves the terminal's
+// settings (the first time only), puts it in raw mode and writes `enter`. From then on restore()
+// puts the saved settings back and writes `leave`, and the ending handlers (installed here if they
+// are not yet) and the atexit hook make sure it runs on every way out; the atexit hook also closes
+// what acquire opened. `leave` is kept in a fixed buffer so a signal handler can write it; false
+// when it does not fit, the terminal refuses raw mode, or the job can never be in the foreground.
 bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view leave);
 
-// Raw mode and `enter` again, after the terminal was handed back for a stop.
+// Raw mode and `enter` again, after the terminal was handed back for a stop; continued in the
+// background, it first waits, stopped, to be brought to the foreground.
 void reacquire(std::string_view enter);
 
 // Hands the terminal back: puts the saved settings back, then writes the leave bytes as
