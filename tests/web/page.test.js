@@ -205,7 +205,32 @@ test('the opening screen, in the module and as the DOM text and colours shown', 
     return [style.color, style.backgroundColor];
   })()`);
   assert.deepEqual(colours, ['rgb(170, 85, 0)', 'rgb(255, 255, 85)']);
+  // The screen has the keyboard focus, and shows it.
+  assert.equal(await page.evaluate('document.activeElement.id'), 'screen');
+  assert.notEqual(await page.evaluate('getComputedStyle(document.getElementById("screen")).outlineStyle'), 'none');
   await page.screenshot(path.join(testBuild, 'screenshot.png'));
+  await noProblems(page);
+});
+
+test('the screen scales with the window in whole font sizes, never clipped', async () => {
+  const page = await open(pageFile(testBuild));
+  const measure = `(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, width: innerWidth, height: innerHeight,
+      size: getComputedStyle(document.getElementById('screen')).fontSize };
+  })()`;
+  const sizes = [];
+  for (const [width, height] of [[1400, 900], [640, 400], [1000, 420], [1900, 1200]]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+    const box = await page.evaluate(measure);
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.width && box.bottom <= box.height,
+      'all 80x25 cells inside a ' + width + 'x' + height + ' window: ' + JSON.stringify(box));
+    assert.match(box.size, /^\d+px$/, 'a whole font size');
+    sizes.push(parseInt(box.size, 10));
+  }
+  assert.ok(sizes[1] < sizes[0] && sizes[3] > sizes[0], 'smaller in a smaller window, larger in a larger: ' + sizes);
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
   await noProblems(page);
 });
 
@@ -268,6 +293,8 @@ test('clicks: on a topic, on each label, between the labels and beside the list'
   ];
   const { page, want } = await play(pageFile(testBuild), inputs, undefined, 'clicks');
   assert.equal(want.exit, 0);
+  // No context menu on the screen: the right button is the viewer's.
+  assert.equal(await page.evaluate('document.getElementById("screen").dispatchEvent(new MouseEvent("contextmenu", { cancelable: true, bubbles: true }))'), false);
   assert.equal(await page.evaluate('qlhelp.run.state'), 'ended');
   assert.equal(await page.evaluate('qlhelp.run.status'), 0);
   await noProblems(page);
@@ -339,6 +366,29 @@ test('a settings file chosen in the page restarts the viewer with it', async () 
       if (input.step) assertSameScreen(await frame(page), want.screens[++n], name + ' chosen, step ' + n);
     }
   }
+  await noProblems(page);
+});
+
+test('a settings file dropped on the page restarts the viewer with it', async () => {
+  const hex = SETTINGS.bright;
+  const want = expectedScreens([key('down')], hex);
+  const page = await open(pageFile(testBuild));
+  const runs = await page.evaluate('qlhelp.runs');
+  await page.evaluate(`(() => {
+    const bytes = new Uint8Array(${JSON.stringify(Array.from(Buffer.from(hex, 'hex')))});
+    const dropped = new DataTransfer();
+    dropped.items.add(new File([bytes], 'QL_CONFG.DEF'));
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+  })()`);
+  await page.evaluate(`new Promise((resolve) => {
+    (function started() { if (qlhelp.runs > ${runs}) resolve(); else setTimeout(started, 10); })();
+  })`);
+  assert.equal(await idleState(page), 'idle');
+  assertSameScreen(await frame(page), want.screens[0], 'dropped, opening screen');
+  await give(page, key('down'));
+  await idleState(page);
+  assertSameScreen(await frame(page), want.screens[1], 'dropped, after a Down');
+  assert.match(await page.evaluate('document.getElementById("status").textContent'), /QL_CONFG\.DEF \(11 bytes\)/);
   await noProblems(page);
 });
 
