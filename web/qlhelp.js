@@ -93,8 +93,9 @@
     const params = new URLSearchParams(search);
     if (!params.has('config')) return undefined;
     const hex = params.get('config').trim();
-    if (!/^(?:[0-9a-fA-F]{2})*$/.test(hex) || hex.length / 2 > MAX_SETTINGS_BYTES) return null;
-    const bytes = new Uint8Array(hex.length / 2);
+    if (!/^(?:[0-9a-fA-F]{2})*$/.test(hex)) return null;
+    // As much of it as of a file.
+    const bytes = new Uint8Array(Math.min(hex.length / 2, MAX_SETTINGS_BYTES));
     for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
     return bytes;
   }

@@ -252,6 +252,15 @@ test('keys that do nothing: letters, Enter, F1, Ctrl and Alt with the arrows', a
   await noProblems(page);
 });
 
+test('config= in the address: hex digit pairs in either case, anything else no file', () => {
+  const { settingsFromQuery } = require('../../web/qlhelp.js');
+  assert.equal(settingsFromQuery('?x=1'), undefined);
+  assert.deepEqual(Array.from(settingsFromQuery('?config=0fA0')), [0x0f, 0xa0]);
+  assert.deepEqual(Array.from(settingsFromQuery('?config=')), []);
+  for (const bad of ['?config=0', '?config=0g', '?config=0f%2001', '?config=xyz']) assert.equal(settingsFromQuery(bad), null, bad);
+  assert.equal(settingsFromQuery('?config=' + '00'.repeat(70000)).length, 65536, 'no more than of a file');
+});
+
 test('the key map gives what the PC keyboard gives, and leaves the browser its own keys', () => {
   const cp437 = (c) => ({ 'é': 0x82, '£': 0x9c }[c]);
   const ev = (key, more = {}) => ({ key, code: more.code || key, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, ...more });
