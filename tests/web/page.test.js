@@ -356,11 +356,12 @@ for (const [name, hex] of Object.entries(SETTINGS)) {
 
 test('a settings file chosen in the page restarts the viewer with it', async () => {
   const page = await open(pageFile(testBuild));
-  for (const name of ['bright', 'empty', 'mouseOff']) {
+  for (const name of Object.keys(SETTINGS)) {
     // Whatever the file is called, it is the one the viewer reads.
     const file = path.join(tmp, name + '.def');
     fs.writeFileSync(file, Buffer.from(SETTINGS[name], 'hex'));
-    const want = expectedScreens([...click(5, 6), key('down')], SETTINGS[name]);
+    const inputs = settingsInputs.map((input) => ({ ...input }));
+    const want = expectedScreens(inputs, SETTINGS[name]);
     const runs = await page.evaluate('qlhelp.runs');
     await page.setFiles('#settings', [file]);
     await page.evaluate(`new Promise((resolve) => {
@@ -369,7 +370,7 @@ test('a settings file chosen in the page restarts the viewer with it', async () 
     assert.equal(await idleState(page), 'idle');
     assertSameScreen(await frame(page), want.screens[0], name + ' chosen, opening screen');
     let n = 0;
-    for (const input of [...click(5, 6), key('down')]) {
+    for (const input of inputs) {
       await give(page, input);
       await idleState(page);
       if (input.step) assertSameScreen(await frame(page), want.screens[++n], name + ' chosen, step ' + n);
