@@ -30,6 +30,13 @@ std::array<int, 128> line_drawing_bytes(const std::string& acs_chars) {
     return byte_of;
 }
 
+// The glyph's bytes and its set in one number: equal exactly for glyphs that show the same.
+std::uint64_t key_of(const glyph& g) {
+    std::uint64_t key = g.line_drawing ? 1 : 0;
+    for (const char byte : g.bytes) key = key << 8 | static_cast<unsigned char>(byte);
+    return key;
+}
+
 }  // namespace
 
 glyphs::glyphs(const terminal_caps& caps) : enter_(caps.enter_acs), exit_(caps.exit_acs) {
@@ -61,12 +68,18 @@ glyphs::glyphs(const terminal_caps& caps) : enter_(caps.enter_acs), exit_(caps.e
         g.blank = g.size == 1 && first == ' ' && !g.line_drawing;
     }
     // Codes that show the same glyph share the lowest such code, so a change between them is none.
+    // Found through a small hash table of the glyphs seen so far: this runs at every start.
+    std::array<std::uint64_t, 512> seen{};  // glyph key + 1; 0: a free slot
+    std::array<std::uint8_t, 512> code_of{};
     for (std::size_t code = 0; code < 256; ++code) {
-        std::size_t same = 0;
-        while (same < code && !(table_[same].bytes == table_[code].bytes &&
-                                table_[same].line_drawing == table_[code].line_drawing))
-            ++same;
-        look_[code] = static_cast<std::uint8_t>(same);
+        const std::uint64_t key = key_of(table_[code]) + 1;
+        std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 55);
+        while (seen[slot] != 0 && seen[slot] != key) slot = (slot + 1) % seen.size();
+        if (seen[slot] == 0) {
+            seen[slot] = key;
+            code_of[slot] = static_cast<std::uint8_t>(code);
+        }
+        look_[code] = code_of[slot];
     }
 }
 
