@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build configure deps clean fuzz install package bench
+.PHONY: run test build configure deps clean fuzz install uninstall package bench static dist test-dist
 
 # Only the viewer: the tests' packages are not needed for it.
 run: build
@@ -28,9 +28,33 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# bin/qlhelp and its man page under PREFIX (inside DESTDIR when it is set).
+# bin/qlhelp, stripped, and its man page under PREFIX (inside DESTDIR when it is set); uninstall takes
+# away exactly what the last install put there, from CMake's install manifest.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@scripts/installation install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+uninstall:
+	@scripts/installation uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+# One file for any x86-64 Linux: $(STATIC_BUILD)/qlhelp, linked statically with glibc, libstdc++ and
+# libtinfo, and stripped; -O2, as for the benchmarks. dist packs it with the man page, README and
+# LICENSE, and a checksum file beside the tarball; test-dist unpacks it and runs it in a pty, also in
+# a root that holds no library at all.
+STATIC_BUILD ?= build-static
+static:
+	@scripts/install-deps run
+	@cmake -S . -B $(STATIC_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DQLHELP_STATIC=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(STATIC_BUILD) -j $(JOBS) --target qlhelp
+
+dist: static
+	cmake --build $(STATIC_BUILD) --target dist
+
+test-dist: dist
+	@scripts/install-deps test
+	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target installed_viewer_check
+	tests/shell/dist_test.sh $(STATIC_BUILD) $(BUILD)/tests/pty/installed_viewer_check
 
 # A .deb in $(BUILD)/ for this machine's architecture.
 package: build

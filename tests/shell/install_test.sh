@@ -1,6 +1,8 @@
 #!/bin/sh
-# make install: the program and its man page land under PREFIX inside DESTDIR, and nothing else does;
-# an install that cannot write says so and fails, and the next one mends what it left.
+# make install: the program, stripped, and its man page land under PREFIX inside DESTDIR, and nothing
+# else does; an install that cannot write says so and fails, and the next one mends what it left; one
+# without permission names the place and the ways round it. make uninstall takes away exactly what the
+# install put there, directories it made included, and says what it removed.
 # usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -eu
 src=$1
@@ -11,7 +13,9 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1" >&2; exit 1; }
 
 # The make target itself, without building again: the build directory is the one under test.
-install_with_make() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build -o configure -o deps install BUILD="$build" "$@"; }
+make_target() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build -o configure -o deps "$@" BUILD="$build"; }
+install_with_make() { make_target install "$@"; }
+uninstall_with_make() { make_target uninstall "$@"; }
 
 # Only what make install puts there, as sorted relative paths.
 listing() { (cd "$1" && find . ! -type d | sort); }
@@ -24,6 +28,23 @@ expected="./usr/local/bin/qlhelp
 [ -x "$work/default/usr/local/bin/qlhelp" ] || fail "bin/qlhelp is not executable"
 [ "$("$work/default/usr/local/bin/qlhelp" --version)" = "qlhelp $version" ] || fail "the installed binary's --version"
 cmp -s "$build/qlhelp.1" "$work/default/usr/local/share/man/man1/qlhelp.1" || fail "the man page differs"
+case "$(file -b "$work/default/usr/local/bin/qlhelp")" in *", stripped"*) ;; *) fail "the installed binary is not stripped" ;; esac
+
+# Uninstall: the two files and the directories install made, each named; nothing left under the prefix.
+uninstall_with_make DESTDIR="$work/default" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall failed"; }
+for removed in bin/qlhelp share/man/man1/qlhelp.1; do
+  grep -qx "removed $work/default/usr/local/$removed" "$work/log" || { cat "$work/log" >&2; fail "uninstall did not say it removed $removed"; }
+done
+[ ! -e "$work/default/usr/local" ] || fail "left under the prefix: $(find "$work/default/usr/local")"
+uninstall_with_make DESTDIR="$work/default" >"$work/log" 2>&1 || fail "a second uninstall failed"
+grep -q "nothing to remove" "$work/log" || fail "a second uninstall did not say there is nothing to remove"
+# Directories that were there before the install stay, and so does what else they hold.
+mkdir -p "$work/kept/usr/local/bin"
+touch "$work/kept/usr/local/bin/other"
+install_with_make DESTDIR="$work/kept" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install beside another file failed"; }
+uninstall_with_make DESTDIR="$work/kept" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall beside another file failed"; }
+[ "$(listing "$work/kept")" = "./usr/local/bin/other" ] || fail "after uninstall beside another file: $(listing "$work/kept")"
+[ ! -e "$work/kept/usr/local/share" ] || fail "the man directories install made are left"
 
 # Another PREFIX.
 install_with_make DESTDIR="$work/opt" PREFIX=/opt/qlhelp >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install PREFIX=/opt/qlhelp failed"; }
@@ -44,5 +65,23 @@ if install_with_make DESTDIR="$work/half" >"$work/log" 2>&1; then fail "installi
 rm "$work/half/usr/local/share/man/man1"
 install_with_make DESTDIR="$work/half" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "the second install failed"; }
 [ "$(listing "$work/half")" = "$expected" ] || fail "after the second install: $(listing "$work/half")"
-cmp -s "$work/default/usr/local/bin/qlhelp" "$work/half/usr/local/bin/qlhelp" || fail "the mended binary differs"
+cmp -s "$work/opt/opt/qlhelp/bin/qlhelp" "$work/half/usr/local/bin/qlhelp" || fail "the mended binary differs"
+# No permission: one line names the directory and the ways round it. Root may write anywhere, so as
+# root the install runs as the unmapped user of a user namespace, where one can be had.
+mkdir "$work/locked"
+chmod 555 "$work/locked"
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+  if unshare --user true 2>/dev/null; then as_user="unshare --user"; else as_user="skip"; fi
+fi
+if [ "$as_user" = skip ]; then
+  echo "note: running as root without user namespaces: the permission message is not tried"
+else
+  # The script make install runs: make itself cannot start commands as that user.
+  if $as_user sh "$src/scripts/installation" install "$build" "$work/locked/usr" >"$work/log" 2>&1; then
+    fail "installing into a directory without write permission succeeded"
+  fi
+  grep -q "no permission to write in $work/locked;.*sudo make install.*PREFIX=\$HOME/.local" "$work/log" ||
+    { cat "$work/log" >&2; fail "no line names the directory and the ways round it"; }
+fi
 echo "PASS: make install"

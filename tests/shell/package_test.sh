@@ -36,6 +36,12 @@ files=$(cd "$work/root" && find . ! -type d | sort)
 gzip -t "$work/root/usr/share/man/man1/qlhelp.1.gz" || fail "the man page is not gzip"
 zcat "$work/root/usr/share/man/man1/qlhelp.1.gz" | cmp -s - "$build/qlhelp.1" || fail "the packed man page differs"
 
+# The licence, in the machine-readable copyright format.
+copyright="$work/root/usr/share/doc/qlhelp/copyright"
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^License: Expat$' "$copyright" && grep -q 'MIT licence' "$copyright" || fail "the copyright file does not name the MIT licence"
+
 # Warnings are allowed, errors are not.
 status=0
 lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>"$work/lintian-stderr" || status=$?

@@ -123,8 +123,10 @@ void pty_terminal::start() {
     // Everything the child needs is made before fork: after it only async-signal-safe calls.
     std::vector<std::string> environment;
     if (!options_.term.empty()) environment.push_back("TERM=" + options_.term);
-    environment.push_back("LANG=" + options_.locale);
-    environment.push_back("LC_ALL=" + options_.locale);
+    if (!options_.locale.empty()) {
+        environment.push_back("LANG=" + options_.locale);
+        environment.push_back("LC_ALL=" + options_.locale);
+    }
     environment.insert(environment.end(), options_.environment.begin(), options_.environment.end());
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

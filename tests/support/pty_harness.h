@@ -23,7 +23,7 @@ struct launch_options {
     int columns = 80;
     int rows = 25;
     std::string term = "xterm-256color";  // empty: TERM unset
-    std::string locale = "C.UTF-8";       // LANG and LC_ALL
+    std::string locale = "C.UTF-8";       // LANG and LC_ALL; empty: neither is set
     bool output_to_pipe = false;          // standard output a pipe instead of the terminal
     bool input_from_null = false;         // standard input /dev/null instead of the terminal
     std::string program{};                 // empty: QLHELP_BINARY

@@ -273,13 +273,29 @@ namespace platform::terminal {
 namespace {
 namespace terminfo {
 
-entry load(int fd) {
+entry set_up(int fd) {
     // A terminal read before (by an earlier probe) is let go, not leaked.
     if (TERMINAL* previous = set_curterm(nullptr)) del_curterm(previous);
     int error = 0;
     if (setupterm(nullptr, fd, &error) == 0 && error == 1) return entry::found;  // 0 is OK
     // An entry that is found but says the terminal prints on paper comes back as an error of 1.
     return error == 1 ? entry::hardcopy : entry::not_found;
+}
+
+// Where distributions keep terminfo. The library searches TERMINFO, ~/.terminfo, TERMINFO_DIRS and
+// the folders of the system it was built for; a static build carries that system's list to others,
+// so where it finds nothing these are searched too (after the user's own TERMINFO_DIRS). The
+// variable is the library's only way in; the viewer starts no other program that would inherit it.
+constexpr const char* usual_folders = "/usr/share/terminfo:/lib/terminfo:/etc/terminfo:/usr/lib/terminfo";
+
+entry load(int fd) {
+    const entry found = set_up(fd);
+    if (found != entry::not_found) return found;
+    const char* listed = std::getenv("TERMINFO_DIRS");
+    const std::string folders =
+        listed != nullptr && *listed != '\0' ? std::string(listed) + ':' + usual_folders : usual_folders;
+    if (setenv("TERMINFO_DIRS", folders.c_str(), 1) != 0) return found;
+    return set_up(fd);
 }
 
 // Padding ("$<5>", "$<2.5*/>") is for tputs to turn into delays; written as it stands it would show.
