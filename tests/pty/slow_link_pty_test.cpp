@@ -75,24 +75,29 @@ void expect_every_down_counted(testing_pc::running_viewer& v, int downs) {
     EXPECT_TRUE(end->exited_with(0));
 }
 
+// Downs back to back, each as its ESC and then, 5 ms later, its "[B" with the next Down's ESC: so
+// the viewer reads a Down and an ESC, draws the Down, and its write is held up while the ESC waits.
 TEST(SlowLinkPty, ADownWhoseHalvesComeWhileAWriteIsHeldUpIsStillOneDown) {
     testing_pc::running_viewer v;
     ASSERT_TRUE(v.opened());
     slow_link link(v.term);
     int downs = 0;
     std::string unsent;  // what the terminal has not taken yet goes first next time, in order
+    const auto send = [&](std::string_view bytes) {
+        unsent += bytes;
+        unsent.erase(0, v.term.offer(unsent));
+    };
     auto widest_gap = steady::duration::zero();
+    send(down.substr(0, 1));
     for (const auto stop = steady::now() + 20s; steady::now() < stop && !v.term.wait_for_exit_unread(0ms);) {
-        const auto began = steady::now();
-        unsent += down.substr(0, 1);
-        unsent.erase(0, v.term.offer(unsent));
+        const auto sent = steady::now();
         link.wait(5ms);
-        unsent += down.substr(1);
-        unsent.erase(0, v.term.offer(unsent));
-        widest_gap = std::max(widest_gap, steady::now() - began);
+        send(std::string(down.substr(1)) + std::string(down.substr(0, 1)));
+        widest_gap = std::max(widest_gap, steady::now() - sent);
         ++downs;
-        link.wait(2ms);
     }
+    send(down.substr(1));
+    ++downs;
     const auto gap_ms = std::chrono::duration_cast<std::chrono::milliseconds>(widest_gap).count();
     const bool ended = v.term.wait_for_exit_unread(0ms).has_value();
     // Halves sent as far apart as the time-out are an Escape and two letters by right.
