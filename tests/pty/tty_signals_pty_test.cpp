@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -158,6 +159,32 @@ TEST(TtySignals, CtrlCEndsAStartHeldByATerminfoEntryThatIsAFifo) {
     EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
     EXPECT_EQ(v.term.output().find('\x1b'), std::string::npos) << "it drew (only the terminal's ^C echo may show)";
     EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
+}
+
+// Refused (its output is no terminal), the program says why on standard error. Where that is a pipe
+// nobody reads, it dies of SIGPIPE as any program does: never a quiet success.
+TEST(TtySignals, ARefusalIntoAClosedPipeIsNoQuietSuccess) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, 0);
+        dup2(nothing, 1);
+        dup2(ends[1], 2);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        execl(QLHELP_BINARY, QLHELP_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
 }
 
 TEST(TtySignals, FloodOfResizesLeavesTheViewerResponsive) {

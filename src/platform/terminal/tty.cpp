@@ -18,7 +18,10 @@ namespace platform::terminal::tty {
 namespace {
 
 // Asked to go: hand the terminal back and end with the viewer's silent status 0.
-constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The same, but only once the terminal is taken: until then the one write is a refusal on standard
+// error, and a closed pipe there must not make a quiet success of it.
+constexpr int broken_pipe = SIGPIPE;
 // Faults: hand the terminal back, then die by the signal so a crash still shows as one.
 constexpr std::array fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Every other signal whose default action ends the process: handed back, then the same death. Only
@@ -77,7 +80,7 @@ struct taken_terminal {
     // neither fills the pipe nor piles up work for the main loop.
     std::array<volatile std::sig_atomic_t, noted_signals.size()> noted{};
     bool ending_handlers_installed = false;
-    bool noted_handlers_installed = false;
+    bool taken_handlers_installed = false;
 };
 taken_terminal terminal;
 
@@ -260,11 +263,12 @@ bool open_self_pipe() {
     return true;
 }
 
-// The signals the main loop handles: only once the terminal is taken, so that until then a stop
-// (Ctrl-Z while the terminal is still looked up) stops the program as it would any other.
-void install_noted_handlers() {
-    if (terminal.noted_handlers_installed) return;
-    terminal.noted_handlers_installed = true;
+// The signals that concern a taken terminal. The ones the main loop handles wait until then, so that
+// a stop before it (Ctrl-Z while the terminal is still looked up) stops the program as any other.
+void install_taken_handlers() {
+    if (terminal.taken_handlers_installed) return;
+    terminal.taken_handlers_installed = true;
+    install(broken_pipe, end_on_signal, 0);
     for (const noted_signal& s : noted_signals) install(s.number, note_signal, SA_RESTART);
 }
 
@@ -352,7 +356,7 @@ bool acquire(int in_fd, int out_fd, std::string_view enter, std::string_view lea
         terminal.out_fd = out_fd;
         std::memcpy(terminal.leave.data(), leave.data(), leave.size());
         terminal.leave_length = leave.size();
-        install_noted_handlers();
+        install_taken_handlers();
         if (tcsetattr(in_fd, TCSANOW, &terminal.raw) != 0) return false;
         terminal.taken = 1;
     }

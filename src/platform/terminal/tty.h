@@ -36,9 +36,9 @@ bool write_all_attending(int fd, std::string_view bytes, const std::function<int
 bool write_bounded(const char* bytes, std::size_t length);
 inline bool write_bounded(std::string_view bytes) { return write_bounded(bytes.data(), bytes.size()); }
 
-// Installs the handlers of every signal that would end the process, and an atexit hook: each way
-// out then runs restore() (which does nothing until the terminal is taken) and ends as the signal
-// says. Call it before the terminal is first looked at, since even reading its terminfo entry can
+// Installs the handlers of every signal that would end the process (but SIGPIPE, which waits for
+// acquire()), and an atexit hook: each way out then runs restore() (which does nothing until the
+// terminal is taken) and ends as the signal says. Call it before the terminal is first looked at, since even reading its terminfo entry can
 // hang (an entry that is a FIFO), and Ctrl-C must still end the program quietly. Idempotent.
 void install_ending_handlers();
 
