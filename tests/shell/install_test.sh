@@ -30,6 +30,12 @@ expected="./usr/local/bin/qlhelp
 cmp -s "$build/qlhelp.1" "$work/default/usr/local/share/man/man1/qlhelp.1" || fail "the man page differs"
 case "$(file -b "$work/default/usr/local/bin/qlhelp")" in *", stripped"*) ;; *) fail "the installed binary is not stripped" ;; esac
 
+# A package made in between installs the build once more, into a staging folder of its own: what
+# uninstall takes away is still what make install put there.
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/log" 2>&1 ||
+    { cat "$work/log" >&2; fail "cpack failed"; }
+fi
 # Uninstall: the two files and the directories install made, each named; nothing left under the prefix.
 uninstall_with_make DESTDIR="$work/default" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall failed"; }
 for removed in bin/qlhelp share/man/man1/qlhelp.1; do
