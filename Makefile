@@ -79,10 +79,10 @@ fuzz:
 # Figures, not tests: a Release build in $(BENCH_BUILD)/, then one table of the benchmarks and of the
 # program in a pty beside its peers, with the goals marked. -O2, as distributions build it.
 BENCH_BUILD ?= build-bench
-bench:
+bench: static
 	@scripts/install-deps bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-	  -DQLHELP_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	  -DQLHELP_BUILD_BENCH=ON -DQLHELP_STATIC_PROGRAM=$(abspath $(STATIC_BUILD))/qlhelp $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_report
 	$(BENCH_BUILD)/bench/bench_report
 

@@ -1,6 +1,7 @@
 // `make bench`: one table of figures from one run. The built program in a real pseudo-terminal (read
 // back by libvterm) beside its peers: an ncurses program drawing the same screens, less on a text of
-// the same size, and a static program that writes five bytes (the floor for start-up); then the
+// the same size, and a static program that writes five bytes (the floor for start-up); the program as
+// `make static` links it, beside the same floors; then the
 // presenter's and the viewer's Google Benchmark figures. Goals are marked in the table, never enforced:
 // a machine under load must not turn a figure into a failure.
 #include <algorithm>
@@ -44,6 +45,7 @@ constexpr int opening_topic = 13;
 constexpr int topics = 18;  // topic n is on row n + 3
 
 constexpr bool have_less = std::string_view(LESS_PROGRAM).size() > 0;
+constexpr bool have_static = std::string_view(STATIC_PROGRAM).size() > 0;
 
 constexpr int page_changes = 18;
 constexpr int burst_downs = 1000;
@@ -272,8 +274,10 @@ struct contender {
     std::string quit;
 };
 
-contender viewer_contender() {
-    return {launch_options{}, [](pty_terminal& term) { return viewer_opened(term); }, "\x1b"};
+contender viewer_contender(const char* program = QLHELP_BINARY) {
+    launch_options options;
+    options.program = program;
+    return {options, [](pty_terminal& term) { return viewer_opened(term); }, "\x1b"};
 }
 
 contender less_contender(const std::string& text_file) {
@@ -486,9 +490,9 @@ int main(int argc, char** argv) {
     const peer_figures ncurses = measure_ncurses(viewer.screens, dump);
 
     progress() << "time to the opening screen, " << timing_runs << " runs each\n";
-    enum { viewer_run, less_run, floor_run, tinfo_floor_run, contenders_count };
-    const contender contenders[contenders_count] = {viewer_contender(), less_contender(text),
-                                                    floor_contender(FLOOR_PROGRAM),
+    enum { viewer_run, static_run, less_run, floor_run, tinfo_floor_run, contenders_count };
+    const contender contenders[contenders_count] = {viewer_contender(), viewer_contender(STATIC_PROGRAM),
+                                                    less_contender(text), floor_contender(FLOOR_PROGRAM),
                                                     floor_contender(TINFO_FLOOR_PROGRAM)};
     // Interleaved, so that a busy moment of the machine falls on all of them alike.
     std::vector<double> times[contenders_count];
@@ -496,22 +500,25 @@ int main(int argc, char** argv) {
     std::vector<double> cpu[contenders_count];
     for (int run = 0; run < timing_runs; ++run)
         for (int i = 0; i < contenders_count; ++i) {
-            if (i == less_run && !have_less) continue;
+            if ((i == less_run && !have_less) || (i == static_run && !have_static)) continue;
             const opening o = open_once(contenders[i]);
             times[i].push_back(o.ms);
             memory[i].push_back(static_cast<double>(o.peak_kib));
             cpu[i].push_back(o.cpu_ms);
         }
     const double viewer_ms = median(times[viewer_run]);
+    const double static_ms = median(times[static_run]);
     const double less_ms = median(times[less_run]);
     const double floor_ms = median(times[floor_run]);
     const double tinfo_floor_ms = median(times[tinfo_floor_run]);
     const double viewer_cpu = median(cpu[viewer_run]);
+    const double static_cpu = median(cpu[static_run]);
     const double less_cpu = median(cpu[less_run]);
     const double floor_cpu = median(cpu[floor_run]);
     const double tinfo_floor_cpu = median(cpu[tinfo_floor_run]);
     const auto kib_median = [&](int i) { return static_cast<long>(median(memory[i])); };
     const long viewer_kib = kib_median(viewer_run);
+    const long static_kib = kib_median(static_run);
     const long less_kib = kib_median(less_run);
     const long floor_kib = kib_median(floor_run);
     const long tinfo_floor_kib = kib_median(tinfo_floor_run);
@@ -554,6 +561,19 @@ int main(int argc, char** argv) {
           ratio(static_cast<double>(viewer_kib), static_cast<double>(tinfo_floor_kib)) + " tinfo floor; " +
               ratio(static_cast<double>(viewer_kib), static_cast<double>(less_kib)) + " less",
           "<= " + grouped(memory_goal_kib) + " KiB", mark(viewer_kib > 0 && viewer_kib <= memory_goal_kib));
+    // The same program linked as make static links it: no loader, no shared pages to map.
+    t.row("static build: time to the opening screen (median of " + std::to_string(timing_runs) + ")",
+          milliseconds(static_ms), "floor: " + milliseconds(floor_ms) + "; dynamic build: " + milliseconds(viewer_ms),
+          ratio(static_ms, floor_ms) + " floor; " + ratio(static_ms, viewer_ms) + " dynamic",
+          "<= " + fixed(start_goal, 1) + "x floor", mark(static_ms > 0 && static_ms <= start_goal * floor_ms));
+    t.row("static build: CPU time of a run to the opening screen and out (median)", milliseconds(static_cpu),
+          "floor: " + milliseconds(floor_cpu) + "; dynamic build: " + milliseconds(viewer_cpu),
+          ratio(static_cpu, floor_cpu) + " floor; " + ratio(static_cpu, viewer_cpu) + " dynamic");
+    t.row("static build: resident memory at the opening screen (median of " + std::to_string(timing_runs) + ")",
+          kib(static_kib), "floor: " + kib(floor_kib) + "; dynamic build: " + kib(viewer_kib),
+          ratio(static_cast<double>(static_kib), static_cast<double>(floor_kib)) + " floor; " +
+              ratio(static_cast<double>(static_kib), static_cast<double>(viewer_kib)) + " dynamic",
+          "<= " + grouped(memory_goal_kib) + " KiB", mark(static_kib > 0 && static_kib <= memory_goal_kib));
     t.row("resident memory after " + std::to_string(page_changes) + " Downs and the burst", kib(viewer.peak_kib), "",
           "", "<= " + grouped(memory_goal_kib) + " KiB",
           mark(viewer.peak_kib > 0 && viewer.peak_kib <= memory_goal_kib));
@@ -581,7 +601,8 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with libtinfo,\n"
-                 "after setlocale and setupterm. Times run from starting the program to its complete first\n"
+                 "after setlocale and setupterm; static build: the program as make static links it (glibc,\n"
+                 "libstdc++ and libtinfo in the one file). Times run from starting the program to its complete first\n"
                  "screen in the terminal emulator; memory is the peak resident set (VmHWM); idle is CPU time\n"
                  "and wakeups while resting.";
     if (!pty_only) std::cout << " Benchmark times are CPU time per iteration, median of 3.";

@@ -41,6 +41,8 @@ TEST(CapabilityTemplate, FillsTheFormsEntriesUse) {
         {"%p1%d",                          1, 0x7FFFFFFF, 0, "2147483647"},
         {"%p1%{1}%+%d",                    1, 0x7FFFFFFF, 0, "-2147483648"},  // wraps, never undefined
         {"%?%p1%t1",                       1, 1, 0,   "1"},               // left open at the end
+        {"%p1%i%d;%p1%d",                  1, 4, 0,   "4;5"},             // %i counts for what comes after it
+        {"%p2%p1%-%d",                     2, 3, 10,  "7"},               // not a constant: the steps run
     };
     // clang-format on
     for (const auto& row : table) {

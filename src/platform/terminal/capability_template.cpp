@@ -232,7 +232,52 @@ std::optional<capability_template> capability_template::parse(std::string_view t
     if (text.empty() || parameters < 0 || parameters > 2 || text.size() > 1024) return std::nullopt;
     capability_template result;
     if (!parser(text, parameters, result).run() || result.steps_.empty()) return std::nullopt;
+    if (!result.make_pieces()) result.pieces_.clear();
     return result;
+}
+
+// Runs the steps once with the parameters as unknowns: a string whose steps only push parameters and
+// constants, add or subtract constants, increment and print is a list of pieces.
+bool capability_template::make_pieces() {
+    struct value {
+        int parameter = -1;
+        int offset = 0;
+    };
+    std::array<value, max_depth> stack{};
+    std::size_t depth = 0;
+    int increment = 0;
+    for (const step& s : steps_) {
+        switch (s.what) {
+            case op::text: pieces_.push_back(piece{s.at, s.size, -1, false, 0}); break;
+            case op::parameter:
+            case op::constant:
+                if (depth == stack.size()) return false;
+                // %i has changed the first two parameters for the pushes after it.
+                stack[depth++] = s.what == op::parameter ? value{s.value, increment} : value{-1, s.value};
+                break;
+            case op::increment:
+                if (increment != 0) return false;
+                increment = 1;
+                break;
+            case op::binary: {
+                if (depth < 2 || (s.code != '+' && s.code != '-') || stack[depth - 1].parameter >= 0) return false;
+                const int constant = stack[--depth].offset;
+                const int changed = s.code == '+' ? stack[depth - 1].offset + constant : stack[depth - 1].offset - constant;
+                if (changed < -max_constant || changed > max_constant) return false;
+                stack[depth - 1].offset = changed;
+                break;
+            }
+            case op::output_decimal:
+            case op::output_char: {
+                if (depth == 0) return false;
+                const value v = stack[--depth];
+                pieces_.push_back(piece{0, 0, static_cast<std::int8_t>(v.parameter), s.what == op::output_char, v.offset});
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
 }
 
 capability_template capability_template::of(std::string_view text, int parameters) {
@@ -256,6 +301,25 @@ void capability_template::format(std::string& out, const char* spec, int n) {
 }
 
 void capability_template::append(std::string& out, int first, int second) const {
+    if (!pieces_.empty()) {
+        const int given[2] = {first, second};
+        for (const piece& p : pieces_) {
+            if (p.size > 0) {
+                out.append(text_, p.at, p.size);
+                continue;
+            }
+            // Wraps round as the steps would, never undefined.
+            const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
+                                           static_cast<unsigned>(p.offset));
+            if (p.as_char)
+                out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
+            else if (n >= 0)
+                append_decimal(out, n);
+            else
+                format(out, "%d", n);
+        }
+        return;
+    }
     int parameters[2] = {first, second};
     int stack[max_depth];
     int depth = 0;

@@ -50,10 +50,21 @@ private:
         std::uint16_t size = 0; // text: length
         int value = 0;          // parameter number, constant, or jump target
     };
+    // The common shape, worked out once: text and numbers, each a parameter (or none) plus a
+    // constant, in decimal or as one byte. Filled without the evaluation stack.
+    struct piece {
+        std::uint16_t at = 0;  // text: offset into text_, and length; number: size 0
+        std::uint16_t size = 0;
+        std::int8_t parameter = -1;  // -1: a constant
+        bool as_char = false;
+        int offset = 0;
+    };
     class parser;
     static void format(std::string& out, const char* spec, int n);
+    bool make_pieces();
 
     std::vector<step> steps_;
+    std::vector<piece> pieces_;  // empty: the steps are evaluated
     std::string text_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/terminal/cursor_moves.h"
 
+#include <algorithm>
+
 #include "platform/terminal/decimal.h"
 
 namespace platform::terminal {
@@ -26,6 +28,7 @@ private:
 }  // namespace
 
 cursor_moves::cursor_moves(const terminal_caps& caps) : caps_(caps) {
+    horizontal_cost_.fill(-1);
     // A line feed goes through the tty's output processing; any other cud1 reaches the terminal as
     // it is, and moves straight down.
     using line_feed_output = terminal_caps::line_feed_output;
@@ -139,6 +142,18 @@ bool cursor_moves::down_possible(int row) const {
 }
 
 int cursor_moves::cost(int from_row, int from_column, int row, int column) const {
+    // Along a row, the cost depends on the two columns alone, and the presenter asks it again and
+    // again while it weighs a row's runs: worked out once per pair.
+    if (from_row == row && from_row >= 0) {
+        if (from_column == column && column >= 0) return 0;
+        const auto i = static_cast<std::size_t>((from_column + 1) * host::text_columns + column);
+        if (horizontal_cost_[i] < 0) {
+            std::string move;
+            horizontal_cost_[i] = append_horizontal(from_column, column, move) ? static_cast<std::int16_t>(move.size())
+                                                                               : std::int16_t{0x7FFF};
+        }
+        return std::min(static_cast<int>(cup(row, column).size()), static_cast<int>(horizontal_cost_[i]));
+    }
     std::string move;
     append(from_row, from_column, row, column, move);
     return static_cast<int>(move.size());

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/host/text_mode.h"
@@ -65,6 +66,8 @@ private:
     expansion_memo<host::text_columns> hpa_{};
     expansion_memo<host::text_rows> vpa_{};
     expansion_memo<host::text_columns + 1> cuf_{};
+    // The cost of each move along a row, from column -1 (not known) .. 79 to 0 .. 79; -1: not yet known.
+    mutable std::array<std::int16_t, (host::text_columns + 1) * host::text_columns> horizontal_cost_{};
 };
 
 }  // namespace platform::terminal
