@@ -43,21 +43,25 @@ cursor_moves::cursor_moves(const terminal_caps& caps) : caps_(caps) {
 
 // ---- Capability strings, expanded once per argument
 
-const std::string& cursor_moves::cup(int row, int column) const {
-    return cup_.get(row * host::text_columns + column, [&](int) {
-        std::string text;
-        if (caps_.move_cursor) text = caps_.move_cursor(row, column);
-        if (text.empty()) {
-            text = "\x1b[";
-            append_decimal(text, row + 1);
-            if (column > 0) {
-                text += ';';
-                append_decimal(text, column + 1);
-            }
-            text += 'H';
+std::string cursor_moves::cup(int row, int column) const {
+    std::string text;
+    if (caps_.move_cursor) caps_.move_cursor.append(text, row, column);
+    if (text.empty()) {
+        text = "\x1b[";
+        append_decimal(text, row + 1);
+        if (column > 0) {
+            text += ';';
+            append_decimal(text, column + 1);
         }
-        return text;
-    });
+        text += 'H';
+    }
+    return text;
+}
+
+int cursor_moves::cup_cost(int row, int column) const {
+    std::uint8_t& size = cup_size_[static_cast<std::size_t>(row * host::text_columns + column)];
+    if (size == 0) size = static_cast<std::uint8_t>(std::min<std::size_t>(cup(row, column).size(), 255));
+    return size;
 }
 
 const std::string& cursor_moves::hpa(int column) const {
@@ -152,7 +156,7 @@ int cursor_moves::cost(int from_row, int from_column, int row, int column) const
             horizontal_cost_[i] = append_horizontal(from_column, column, move) ? static_cast<std::int16_t>(move.size())
                                                                                : std::int16_t{0x7FFF};
         }
-        return std::min(static_cast<int>(cup(row, column).size()), static_cast<int>(horizontal_cost_[i]));
+        return std::min(cup_cost(row, column), static_cast<int>(horizontal_cost_[i]));
     }
     std::string move;
     append(from_row, from_column, row, column, move);

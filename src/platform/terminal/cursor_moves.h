@@ -51,7 +51,10 @@ private:
     bool down_possible(int row) const;
     void append_forward(int count, std::string& out) const;
 
-    const std::string& cup(int row, int column) const;
+    // cup is filled when it is sent, its length kept: a memo of every cell's bytes would cost more
+    // memory than the moves it saves.
+    std::string cup(int row, int column) const;
+    int cup_cost(int row, int column) const;
     const std::string& hpa(int column) const;
     const std::string& vpa(int row) const;
     const std::string& cuf(int count) const;
@@ -62,7 +65,7 @@ private:
     bool down_may_scroll_ = false;    // cud1 is a line feed
     int terminal_rows_ = 0;
 
-    expansion_memo<host::text_columns * host::text_rows> cup_{};
+    mutable std::array<std::uint8_t, host::text_columns * host::text_rows> cup_size_{};  // 0: not yet known
     expansion_memo<host::text_columns> hpa_{};
     expansion_memo<host::text_rows> vpa_{};
     expansion_memo<host::text_columns + 1> cuf_{};
