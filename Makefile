@@ -63,18 +63,22 @@ package: build
 	  { echo "make package needs dpkg-deb and dpkg-shlibdeps: install the Debian package dpkg-dev" >&2; exit 1; }
 	cd $(BUILD) && cpack -G DEB
 
-# The input decoder and the settings reader under libFuzzer, FUZZ_SECONDS in all, shared between
-# them (clang build in build-fuzz/). The reader looks at no more than 63 bytes, so its inputs stay short.
+# The input decoder, the settings reader and the capability parser under libFuzzer, FUZZ_SECONDS in
+# all, shared between them (clang build in build-fuzz/). The reader looks at no more than 63 bytes, so
+# its inputs stay short.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQLHELP_FUZZ=ON -DQLHELP_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus build-fuzz/corpus-settings
+	mkdir -p build-fuzz/corpus build-fuzz/corpus-settings build-fuzz/corpus-capabilities
 	@settings=$$(( $(FUZZ_SECONDS) / 4 )); [ $$settings -gt 0 ] || settings=1; \
-	decoder=$$(( $(FUZZ_SECONDS) - $$settings )); [ $$decoder -gt 0 ] || decoder=1; set -ex; \
+	capabilities=$$(( $(FUZZ_SECONDS) / 6 )); [ $$capabilities -gt 0 ] || capabilities=1; \
+	decoder=$$(( $(FUZZ_SECONDS) - $$settings - $$capabilities )); [ $$decoder -gt 0 ] || decoder=1; set -ex; \
 	build-fuzz/tests/fuzz/input_decoder_fuzz -max_total_time=$$decoder -print_final_stats=1 build-fuzz/corpus; \
-	build-fuzz/tests/fuzz/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings
+	build-fuzz/tests/fuzz/settings_fuzz -max_total_time=$$settings -max_len=128 -print_final_stats=1 build-fuzz/corpus-settings; \
+	build-fuzz/tests/fuzz/capability_template_fuzz -max_total_time=$$capabilities -max_len=256 -print_final_stats=1 \
+	  build-fuzz/corpus-capabilities
 
 # Figures, not tests: a Release build in $(BENCH_BUILD)/, then one table of the benchmarks and of the
 # program in a pty beside its peers, with the goals marked. -O2, as distributions build it.

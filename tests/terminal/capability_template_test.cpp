@@ -42,6 +42,8 @@ TEST(CapabilityTemplate, FillsTheFormsEntriesUse) {
         {"%p1%{1}%+%d",                    1, 0x7FFFFFFF, 0, "-2147483648"},  // wraps, never undefined
         {"%?%p1%t1",                       1, 1, 0,   "1"},               // left open at the end
         {"%p1%i%d;%p1%d",                  1, 4, 0,   "4;5"},             // %i counts for what comes after it
+        {"%?%p1%ta%p2%tb%;c",              2, 1, 0,   "ac"},              // two %t in one part, found by fuzzing
+        {"%?%p1%ta%p2%tb%;c",              2, 0, 1,   "c"},
         {"%p2%p1%-%d",                     2, 3, 10,  "7"},               // not a constant: the steps run
     };
     // clang-format on

@@ -169,21 +169,21 @@ private:
 
     // Conditionals: %? cond %t then %e cond %t then ... %e else %;
     struct chain {
-        int pending_then = -1;  // the jump of the last %t, to the next part
-        std::vector<int> ends;  // the jumps at each %e, to the end
+        std::vector<int> thens;  // the jumps of the %t since the last %e, to the next part
+        std::vector<int> ends;   // the jumps at each %e, to the end
     };
     std::size_t depth() const { return static_cast<std::size_t>(open_ - 1); }
     bool then_part() {
         if (open_ == 0) return false;
-        chains_[depth()].pending_then = add(op::jump_if_zero);
+        chains_[depth()].thens.push_back(add(op::jump_if_zero));
         return true;
     }
     bool else_part() {
         if (open_ == 0) return false;
         chain& c = chains_[depth()];
         c.ends.push_back(add(op::jump));
-        patch(c.pending_then);
-        c.pending_then = -1;
+        for (const int jump : c.thens) patch(jump);
+        c.thens.clear();
         last_was_not_text_ = true;
         return true;
     }
@@ -194,15 +194,13 @@ private:
     }
     void close_conditional() {
         chain& c = chains_[depth()];
-        patch(c.pending_then);
+        for (const int jump : c.thens) patch(jump);
         for (const int jump : c.ends) patch(jump);
         c = {};
         --open_;
         last_was_not_text_ = true;  // text after here starts a step of its own: a jump may land there
     }
-    void patch(int jump) {
-        if (jump >= 0) out_.steps_[static_cast<std::size_t>(jump)].value = static_cast<int>(out_.steps_.size());
-    }
+    void patch(int jump) { out_.steps_[static_cast<std::size_t>(jump)].value = static_cast<int>(out_.steps_.size()); }
 
     void add_text(char c) {
         std::vector<step>& steps = out_.steps_;
@@ -232,6 +230,11 @@ std::optional<capability_template> capability_template::parse(std::string_view t
     if (text.empty() || parameters < 0 || parameters > 2 || text.size() > 1024) return std::nullopt;
     capability_template result;
     if (!parser(text, parameters, result).run() || result.steps_.empty()) return std::nullopt;
+    // A fill is one pass: every jump goes forward.
+    for (std::size_t i = 0; i < result.steps_.size(); ++i) {
+        const step& s = result.steps_[i];
+        if ((s.what == op::jump || s.what == op::jump_if_zero) && s.value <= static_cast<int>(i)) return std::nullopt;
+    }
     if (!result.make_pieces()) result.pieces_.clear();
     return result;
 }
