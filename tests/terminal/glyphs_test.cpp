@@ -29,11 +29,11 @@ TEST(Glyphs, BytesOfEachCodeOnEachKindOfTerminal) {
         {kind::utf8,  'A',  "A",            false, false, true},
         {kind::utf8,  0x00, " ",            false, true,  true},
         {kind::utf8,  0xFF, " ",            false, true,  true},
-        {kind::utf8,  0x01, "\u263A",       false, false, true},   // the control codes' graphic glyphs
-        {kind::utf8,  0x1B, "\u2190",       false, false, true},
-        {kind::utf8,  0x7F, "\u2302",       false, false, true},
-        {kind::utf8,  0xC9, "\u2554",       false, false, true},
-        {kind::utf8,  0xE3, "\u03C0",       false, false, true},
+        {kind::utf8,  0x01, "\u263A",       false, false, false},   // the control codes' graphic glyphs
+        {kind::utf8,  0x1B, "\u2190",       false, false, false},
+        {kind::utf8,  0x7F, "\u2302",       false, false, false},
+        {kind::utf8,  0xC9, "\u2554",       false, false, false},
+        {kind::utf8,  0xE3, "\u03C0",       false, false, false},
         {kind::acs,   0xC4, "q",            true,  false, false},  // ─ from the line-drawing set
         {kind::acs,   0xB3, "x",            true,  false, false},
         {kind::acs,   0xC9, "l",            true,  false, false},  // ╔ as its single-line corner

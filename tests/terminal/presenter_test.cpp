@@ -369,8 +369,13 @@ const form_case form_cases[] = {
     {"no el over a cell never written", no_change, 80, {{3, 79, 1, unwritten}}, {{3, 10, 69, word(' ', 0x07)}},
      {"\x1b[69X"}, {"K"}},
     {"rep for a run of a letter", no_change, 0, {}, {{3, 10, 20, word('x', 0x07)}}, {"x\x1b[19b"}, {}},
-    {"rep for a run of a box-drawing glyph", no_change, 0, {}, {{3, 10, 20, word(0xC4, 0x07)}},
-     {"\u2500\x1b[19b"}, {}},
+    {"no rep for a glyph of several bytes", no_change, 0, {}, {{3, 10, 20, word(0xC4, 0x07)}},
+     {[] {
+          std::string run;
+          for (int i = 0; i < 20; ++i) run += "\u2500";
+          return run;
+      }()},
+     {"b"}},
     {"no rep in the line-drawing set", [](terminal_caps& c) { c.utf8 = false; }, 0, {},
      {{3, 10, 20, word(0xC4, 0x07)}}, {"\x1b(0" + std::string(20, 'q') + "\x1b(B"}, {"b"}},
     {"no rep without rep", [](terminal_caps& c) { c.repeat_char = nullptr; }, 0, {}, {{3, 10, 20, word('x', 0x07)}},

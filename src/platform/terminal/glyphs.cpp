@@ -62,9 +62,10 @@ glyphs::glyphs(const terminal_caps& caps) : enter_(caps.enter_acs), exit_(caps.e
             g.size = 1;
         }
         const auto first = static_cast<unsigned char>(g.bytes[0]);
-        // A repeat says "the preceding character again", which a UTF-8 terminal takes as the whole
-        // character; the line-drawing set is left out, as terminals differ there.
-        g.repeatable = !g.line_drawing && (g.size > 1 || (first >= 0x20 && first <= 0x7E));
+        // A repeat says "the preceding character again": printable ASCII only. Terminals differ on
+        // what that is after a character of several bytes (tmux, under an xterm TERM, repeats
+        // nothing and leaves the cursor behind) or one from the line-drawing set.
+        g.repeatable = g.size == 1 && !g.line_drawing && first >= 0x20 && first <= 0x7E;
         g.blank = g.size == 1 && first == ' ' && !g.line_drawing;
     }
     // Codes that show the same glyph share the lowest such code, so a change between them is none.
