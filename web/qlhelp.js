@@ -15,12 +15,12 @@
 
   // ---- Keys, as the PC's keyboard gives them: an ordinary character code, or 0 then a scan code.
 
-  // Extended keys by name: plain (and with Shift), with Ctrl, with Alt.
+  // Extended keys by name: plain, with Ctrl, with Alt, and with Shift where that differs from plain.
   const EXTENDED = {
     ArrowUp: [72, 141, 152], ArrowDown: [80, 145, 160], ArrowLeft: [75, 115, 155], ArrowRight: [77, 116, 157],
     Home: [71, 119, 151], End: [79, 117, 159], PageUp: [73, 132, 153], PageDown: [81, 118, 161],
     Insert: [82, 146, 162], Delete: [83, 147, 163],
-    F11: [133, 137, 139], F12: [134, 138, 140],
+    F11: [133, 137, 139, 135], F12: [134, 138, 140, 136],
   };
   // Physical keys' scan codes, for Alt with a letter or digit.
   const SCAN = {
@@ -36,14 +36,19 @@
   // zoom. Meta (the Command or Windows key) and Ctrl+Shift combinations are always the browser's.
   const BROWSER_CTRL = new Set(['KeyR', 'KeyW', 'KeyT', 'KeyN', 'KeyQ', 'KeyL', 'KeyC', 'Insert', 'Tab', 'PageUp',
     'PageDown', 'Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'F4']);
-  const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
+  // Full screen and the developer tools, unshifted.
+  const BROWSER_KEYS = new Set(['F11', 'F12']);
 
   function browserKeeps(e) {
     if (e.metaKey) return true;
     if (e.ctrlKey && e.shiftKey) return true;
     if (e.ctrlKey && !e.altKey && BROWSER_CTRL.has(e.code)) return true;
     if (e.altKey && (e.key === 'F4' || e.key === 'Tab')) return true;
-    return !e.ctrlKey && !e.altKey && BROWSER_KEYS.has(e.key);
+    // Reload, in all its forms.
+    if (e.key === 'F5') return true;
+    // Tab and Shift+Tab move the keyboard focus on, so that it can leave the screen; the viewer ignores them.
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey) return true;
+    return !e.ctrlKey && !e.altKey && !e.shiftKey && BROWSER_KEYS.has(e.key);
   }
 
   function ordinary(code) { return { extended: false, code: code }; }
@@ -57,7 +62,7 @@
     const ctrl = e.ctrlKey && !altGraph;
     const alt = e.altKey && !altGraph;
     const named = EXTENDED[e.key];
-    if (named) return extended(alt ? named[2] : ctrl ? named[1] : named[0]);
+    if (named) return extended(alt ? named[2] : ctrl ? named[1] : e.shiftKey && named[3] ? named[3] : named[0]);
     const f = /^F([1-9]|10)$/.exec(e.key);
     if (f) {
       const n = Number(f[1]) - 1;
@@ -67,7 +72,7 @@
       case 'Escape': return alt ? extended(1) : ordinary(27);
       case 'Enter': return alt ? extended(28) : ordinary(ctrl ? 10 : 13);
       case 'Backspace': return alt ? extended(14) : ordinary(ctrl ? 127 : 8);
-      case 'Tab': return ctrl ? extended(148) : e.shiftKey ? extended(15) : ordinary(9);
+      case 'Tab': return null;  // only Ctrl+Alt+Tab comes this far: the PC gives nothing for it
       default: break;
     }
     if (alt && !ctrl) return SCAN[e.code] ? extended(SCAN[e.code]) : null;
@@ -377,6 +382,7 @@
     global.qlhelp = api;
 
     const say = (text) => { status.textContent = text; };
+    bar.hidden = false;
 
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.Instance !== 'function') {
       say('This browser cannot run WebAssembly, which the viewer needs. Open the page in a browser that can, ' +
@@ -437,7 +443,16 @@
     }
 
     async function useFile(file) {
-      const bytes = new Uint8Array(await file.slice(0, MAX_SETTINGS_BYTES).arrayBuffer());
+      // Until the module is there (or when it could not be had) there is no viewer to start.
+      if (!module) return;
+      let bytes;
+      try {
+        bytes = new Uint8Array(await file.slice(0, MAX_SETTINGS_BYTES).arrayBuffer());
+      } catch (e) {
+        // A folder, or a file gone or unreadable: the run goes on as it was.
+        say(file.name + ' could not be read; the settings stay as they were (' + settingsName + ').');
+        return;
+      }
       settings = bytes;
       settingsName = file.name + ' (' + file.size + ' bytes)';
       startRun();
@@ -489,6 +504,8 @@
       if (e.dataTransfer.files.length > 0) useFile(e.dataTransfer.files[0]);
     });
     window.addEventListener('resize', () => { if (screen) fitScreen(); });
+    // The bar under the screen grows when its message or buttons take another line: the screen makes room.
+    if (typeof ResizeObserver === 'function') new ResizeObserver(() => { if (screen) fitScreen(); }).observe(bar);
 
     api.ready = compileModule().then((compiled) => {
       module = compiled;

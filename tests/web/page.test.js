@@ -45,6 +45,8 @@ const KEYS = {
   ctrlDown: { key: 'ArrowDown', keyCode: 40, modifiers: 2, bytes: 'x:91' },
   altUp: { key: 'ArrowUp', keyCode: 38, modifiers: 1, bytes: 'x:98' },
   altDown: { key: 'ArrowDown', keyCode: 40, modifiers: 1, bytes: 'x:a0' },
+  shiftF11: { key: 'F11', keyCode: 122, modifiers: 8, bytes: 'x:87' },
+  shiftF12: { key: 'F12', keyCode: 123, modifiers: 8, bytes: 'x:88' },
 };
 const key = (name) => ({ kind: 'key', ...KEYS[name], code: KEYS[name].code || KEYS[name].key });
 const press = (column, row, button = 'left') => ({ kind: 'mouse', type: 'mousePressed', column, row, button });
@@ -234,6 +236,43 @@ test('the screen scales with the window in whole font sizes, never clipped', asy
   await noProblems(page);
 });
 
+test('the screen makes room when the bar under it grows, as it does at the end', async () => {
+  // At this size the end's message and button take a second line under the screen.
+  const page = await browser.newPage();
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 801, height: 437, deviceScaleFactor: 1, mobile: false });
+  await page.navigate(pageFile(testBuild));
+  await page.evaluate('qlhelp.ready');
+  await idleState(page);
+  const lines = () => page.evaluate('Math.round(document.getElementById("bar").getBoundingClientRect().height)');
+  const before = await lines();
+  await give(page, key('escape'));
+  await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+  assert.ok(await lines() > before, 'the bar is taller at the end');
+  const box = await page.evaluate(`(() => {
+    const s = document.getElementById('screen').getBoundingClientRect();
+    const b = document.getElementById('bar').getBoundingClientRect();
+    return { screenTop: s.top, barBottom: b.bottom, height: innerHeight, scrolls: document.documentElement.scrollHeight > innerHeight };
+  })()`);
+  assert.ok(box.screenTop >= 0 && box.barBottom <= box.height && !box.scrolls, 'screen and bar inside the window: ' + JSON.stringify(box));
+  await noProblems(page);
+});
+
+test('the keyboard focus: Tab and Shift+Tab move it, a click on the screen brings it back', async () => {
+  const page = await open(pageFile(testBuild));
+  const focused = () => page.evaluate('document.activeElement.id');
+  const tab = (modifiers = 0) => page.key({ key: 'Tab', code: 'Tab', keyCode: 9, modifiers });
+  await tab();
+  assert.equal(await focused(), 'settings', 'Tab leaves the screen for the settings file picker');
+  await tab(8);
+  assert.equal(await focused(), 'screen', 'Shift+Tab comes back');
+  await tab();
+  await give(page, move(40, 12));
+  await give(page, press(40, 12));
+  await give(page, release(40, 12));
+  assert.equal(await focused(), 'screen', 'a click on the screen gives it the focus');
+  await noProblems(page);
+});
+
 test('18 Downs through every page and back to the first', async () => {
   const { page } = await play(pageFile(testBuild), Array.from({ length: 18 }, () => key('down')), undefined, 'downs');
   await noProblems(page);
@@ -245,8 +284,8 @@ test('Up and Down wrap round at both ends', async () => {
   await noProblems(page);
 });
 
-test('keys that do nothing: letters, Enter, F1, Ctrl and Alt with the arrows', async () => {
-  const names = ['H', 'P', 'a', 'enter', 'f1', 'ctrlUp', 'ctrlDown', 'altUp', 'altDown'];
+test('keys that do nothing: letters, Enter, F1, Ctrl and Alt with the arrows, Shift+F11 and F12', async () => {
+  const names = ['H', 'P', 'a', 'enter', 'f1', 'ctrlUp', 'ctrlDown', 'altUp', 'altDown', 'shiftF11', 'shiftF12'];
   const { page, want } = await play(pageFile(testBuild), names.map(key), undefined, 'ignored keys');
   for (const screen of want.screens) assertSameScreen(screen, want.screens[0], 'nothing changes');
   await noProblems(page);
@@ -270,7 +309,7 @@ test('the key map gives what the PC keyboard gives, and leaves the browser its o
     [ev('Home'), [true, 71]], [ev('End'), [true, 79]], [ev('PageUp'), [true, 73]], [ev('PageDown'), [true, 81]],
     [ev('Insert'), [true, 82]], [ev('Delete'), [true, 83]], [ev('F1'), [true, 59]], [ev('F10'), [true, 68]],
     [ev('F1', { shiftKey: true }), [true, 84]], [ev('F12', { ctrlKey: true }), [true, 138]],
-    [ev('Enter'), [false, 13]], [ev('Backspace'), [false, 8]], [ev('Tab'), [false, 9]], [ev('Tab', { shiftKey: true }), [true, 15]],
+    [ev('Enter'), [false, 13]], [ev('Backspace'), [false, 8]], [ev('F11', { shiftKey: true }), [true, 135]], [ev('F12', { shiftKey: true }), [true, 136]],
     [ev('h', { code: 'KeyH' }), [false, 104]], [ev('H', { code: 'KeyH', shiftKey: true }), [false, 72]],
     [ev('a', { code: 'KeyA', ctrlKey: true }), [false, 1]], [ev('z', { code: 'KeyZ', ctrlKey: true }), [false, 26]],
     [ev('2', { code: 'Digit2', ctrlKey: true }), [true, 3]], [ev('[', { code: 'BracketLeft', ctrlKey: true }), [false, 27]],
@@ -280,6 +319,9 @@ test('the key map gives what the PC keyboard gives, and leaves the browser its o
     // The browser's own: no PC key, so the browser acts.
     [ev('c', { code: 'KeyC', ctrlKey: true }), null], [ev('w', { code: 'KeyW', ctrlKey: true }), null],
     [ev('r', { code: 'KeyR', ctrlKey: true }), null], [ev('F5'), null], [ev('F11'), null], [ev('F12'), null],
+    [ev('F5', { ctrlKey: true }), null], [ev('F5', { shiftKey: true }), null],
+    // Tab moves the focus on, so that a keyboard alone can leave the screen.
+    [ev('Tab'), null], [ev('Tab', { shiftKey: true }), null],
     [ev('i', { code: 'KeyI', ctrlKey: true, shiftKey: true }), null], [ev('ArrowLeft', { metaKey: true }), null],
   ];
   for (const [event, want] of cases) {
@@ -402,6 +444,35 @@ test('a settings file dropped on the page restarts the viewer with it', async ()
   await noProblems(page);
 });
 
+test('a dropped folder, or a file dropped where the viewer cannot run, changes nothing', async () => {
+  const drop = async (page, file) => {
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await page.send('Input.dispatchDragEvent', { type, x: 400, y: 300, data });
+    // Reading a file is asynchronous: the page has told of it by the next task or two.
+    await page.evaluate('new Promise((resolve) => setTimeout(resolve, 100))');
+  };
+  const folder = fs.mkdtempSync(path.join(tmp, 'folder-'));
+  const page = await open(pageFile(testBuild));
+  await give(page, key('down'));
+  await idleState(page);
+  const shown = await frame(page);
+  await drop(page, folder);
+  assert.equal(await page.evaluate('qlhelp.runs'), 1, 'no new run');
+  assert.match(await page.evaluate('document.getElementById("status").textContent'), /could not be read; the settings stay as they were/);
+  assertSameScreen(await frame(page), shown, 'after the folder');
+  await noProblems(page);
+
+  const file = path.join(tmp, 'dropped.def');
+  fs.writeFileSync(file, Buffer.from(SETTINGS.bright, 'hex'));
+  const fromDisk = await browser.newPage();
+  await fromDisk.navigate(pathToFileURL(path.join(releaseBuild, 'index.html')).href);
+  await fromDisk.evaluate('qlhelp.ready');
+  await drop(fromDisk, file);
+  assert.match(await fromDisk.evaluate('document.getElementById("status").textContent'), /open qlhelp\.html/, 'the page still says why');
+  assert.equal(await fromDisk.evaluate('location.protocol + location.pathname.slice(-10)'), 'file:index.html', 'the page stays');
+  await noProblems(fromDisk);
+});
+
 test('a config= that is not hexadecimal starts the viewer without a settings file', async () => {
   const { page } = await play(pageFile(testBuild, '?config=0g'), [], undefined, 'bad config');
   assert.match(await page.evaluate('document.getElementById("status").textContent'), /not hexadecimal/);
@@ -461,6 +532,7 @@ test('without JavaScript, without WebAssembly, or index.html from disk: a plain 
   await noScript.send('Emulation.setScriptExecutionDisabled', { value: true });
   await noScript.navigate(pageFile(releaseBuild));
   assert.match(await noScript.evaluate('document.body.innerText'), /needs JavaScript/);
+  assert.doesNotMatch(await noScript.evaluate('document.body.innerText'), /Starting the viewer|Settings file/, 'no promise the page cannot keep');
   await noProblems(noScript);
 
   const noWasm = await browser.newPage();
