@@ -303,24 +303,28 @@ void capability_template::format(std::string& out, const char* spec, int n) {
     if (size > 0) out.append(buffer, std::min(static_cast<std::size_t>(size), sizeof buffer - 1));
 }
 
+void capability_template::append_pieces(std::string& out, int first, int second) const {
+    const int given[2] = {first, second};
+    for (const piece& p : pieces_) {
+        if (p.size > 0) {
+            out.append(text_, p.at, p.size);
+            continue;
+        }
+        // Wraps round as the steps would, never undefined.
+        const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
+                                       static_cast<unsigned>(p.offset));
+        if (p.as_char)
+            out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
+        else if (n >= 0)
+            append_decimal(out, n);
+        else
+            format(out, "%d", n);
+    }
+}
+
 void capability_template::append(std::string& out, int first, int second) const {
     if (!pieces_.empty()) {
-        const int given[2] = {first, second};
-        for (const piece& p : pieces_) {
-            if (p.size > 0) {
-                out.append(text_, p.at, p.size);
-                continue;
-            }
-            // Wraps round as the steps would, never undefined.
-            const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
-                                           static_cast<unsigned>(p.offset));
-            if (p.as_char)
-                out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
-            else if (n >= 0)
-                append_decimal(out, n);
-            else
-                format(out, "%d", n);
-        }
+        append_pieces(out, first, second);
         return;
     }
     int parameters[2] = {first, second};

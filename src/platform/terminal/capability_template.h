@@ -62,6 +62,7 @@ private:
     class parser;
     static void format(std::string& out, const char* spec, int n);
     bool make_pieces();
+    void append_pieces(std::string& out, int first, int second) const;
 
     std::vector<step> steps_;
     std::vector<piece> pieces_;  // empty: the steps are evaluated
