@@ -51,6 +51,7 @@ TEST(CapabilityTemplate, FillsTheFormsEntriesUse) {
         const auto t = capability_template::parse(row.text, row.parameters);
         ASSERT_TRUE(t.has_value()) << visible(row.text);
         EXPECT_EQ(visible((*t)(row.first, row.second)), visible(row.filled)) << visible(row.text);
+        EXPECT_EQ(t->size(row.first, row.second), std::string(row.filled).size()) << visible(row.text);
     }
 }
 

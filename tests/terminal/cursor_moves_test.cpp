@@ -61,6 +61,20 @@ TEST(CursorMoves, ShortestMoveForEachCase) {
     }
 }
 
+TEST(CursorMoves, CostIsTheLengthOfTheMoveForEveryPairOfColumns) {
+    for (void (*change)(terminal_caps&) : {none, no_hpa, cup_only}) {
+        terminal_caps caps = testing_pc::xterm_256color_caps();
+        change(caps);
+        const cursor_moves moves(caps);
+        for (int from = -1; from < 80; ++from)
+            for (int to = 0; to < 80; ++to) {
+                std::string out;
+                moves.append(7, from, 7, to, out);
+                ASSERT_EQ(moves.cost(7, from, 7, to), static_cast<int>(out.size())) << from << " -> " << to;
+            }
+    }
+}
+
 TEST(CursorMoves, NoLineFeedWhileTheTerminalsHeightIsNotKnown) {
     const cursor_moves moves(testing_pc::xterm_256color_caps());
     std::string out;

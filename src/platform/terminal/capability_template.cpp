@@ -303,6 +303,25 @@ void capability_template::format(std::string& out, const char* spec, int n) {
     if (size > 0) out.append(buffer, std::min(static_cast<std::size_t>(size), sizeof buffer - 1));
 }
 
+std::size_t capability_template::size(int first, int second) const {
+    if (pieces_.empty()) return (*this)(first, second).size();
+    const int given[2] = {first, second};
+    std::size_t total = 0;
+    for (const piece& p : pieces_) {
+        if (p.size > 0 || p.as_char) {
+            total += p.size > 0 ? p.size : 1;
+            continue;
+        }
+        const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
+                                       static_cast<unsigned>(p.offset));
+        if (n < 0) return (*this)(first, second).size();
+        int digits = 1;
+        for (int rest = n; rest >= 10; rest /= 10) ++digits;
+        total += static_cast<std::size_t>(digits);
+    }
+    return total;
+}
+
 void capability_template::append_pieces(std::string& out, int first, int second) const {
     const int given[2] = {first, second};
     for (const piece& p : pieces_) {

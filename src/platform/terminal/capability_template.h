@@ -28,6 +28,8 @@ public:
 
     // Appends the string filled with the numbers given (those it does not take are left unused).
     void append(std::string& out, int first = 0, int second = 0) const;
+    // The length of what append would write, without writing it where that can be told.
+    std::size_t size(int first = 0, int second = 0) const;
     std::string operator()(int first = 0, int second = 0) const {
         std::string out;
         append(out, first, second);

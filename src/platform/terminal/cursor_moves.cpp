@@ -60,7 +60,10 @@ std::string cursor_moves::cup(int row, int column) const {
 
 int cursor_moves::cup_cost(int row, int column) const {
     std::uint8_t& size = cup_size_[static_cast<std::size_t>(row * host::text_columns + column)];
-    if (size == 0) size = static_cast<std::uint8_t>(std::min<std::size_t>(cup(row, column).size(), 255));
+    if (size == 0) {
+        const std::size_t bytes = caps_.move_cursor ? caps_.move_cursor.size(row, column) : 0;
+        size = static_cast<std::uint8_t>(std::min<std::size_t>(bytes > 0 ? bytes : cup(row, column).size(), 255));
+    }
     return size;
 }
 
@@ -92,6 +95,32 @@ void cursor_moves::append_forward(int count, std::string& out) const {
 
 bool cursor_moves::forward_possible(int count) const {
     return count == 0 || (!caps_.cursor_right.empty() && count <= 4) || !cuf(count).empty();
+}
+
+// The lengths of what append_forward and append_horizontal would write, from the same candidates;
+// -1: no way.
+int cursor_moves::forward_size(int count) const {
+    if (count == 0) return 0;
+    int best = -1;
+    if (!caps_.cursor_right.empty() && count <= 4) best = count * static_cast<int>(caps_.cursor_right.size());
+    const int by_cuf = static_cast<int>(cuf(count).size());
+    if (by_cuf > 0 && (best < 0 || by_cuf < best)) best = by_cuf;
+    return best;
+}
+
+int cursor_moves::horizontal_size(int from_column, int column) const {
+    if (from_column == column) return 0;
+    int best = -1;
+    const auto offer = [&best](int size) {
+        if (size >= 0 && (best < 0 || size < best)) best = size;
+    };
+    if (from_column >= 0 && column > from_column) offer(forward_size(column - from_column));
+    if (!hpa(column).empty()) offer(static_cast<int>(hpa(column).size()));
+    if (!caps_.carriage_return.empty()) {
+        const int forward = forward_size(column);
+        if (forward >= 0) offer(static_cast<int>(caps_.carriage_return.size()) + forward);
+    }
+    return best;
 }
 
 bool cursor_moves::append_horizontal(int from_column, int column, std::string& out) const {
@@ -152,9 +181,8 @@ int cursor_moves::cost(int from_row, int from_column, int row, int column) const
         if (from_column == column && column >= 0) return 0;
         const auto i = static_cast<std::size_t>((from_column + 1) * host::text_columns + column);
         if (horizontal_cost_[i] < 0) {
-            std::string move;
-            horizontal_cost_[i] = append_horizontal(from_column, column, move) ? static_cast<std::int16_t>(move.size())
-                                                                               : std::int16_t{0x7FFF};
+            const int size = horizontal_size(from_column, column);
+            horizontal_cost_[i] = size >= 0 ? static_cast<std::int16_t>(size) : std::int16_t{0x7FFF};
         }
         return std::min(cup_cost(row, column), static_cast<int>(horizontal_cost_[i]));
     }

@@ -50,6 +50,8 @@ private:
     bool forward_possible(int count) const;
     bool down_possible(int row) const;
     void append_forward(int count, std::string& out) const;
+    int forward_size(int count) const;
+    int horizontal_size(int from_column, int column) const;
 
     // cup is filled when it is sent, its length kept: a memo of every cell's bytes would cost more
     // memory than the moves it saves.
