@@ -325,6 +325,7 @@
       const probe = document.createElement('span');
       probe.textContent = '\u2588'.repeat(COLUMNS);
       probe.style.fontSize = '100px';
+      probe.style.padding = '0';
       probe.style.position = 'absolute';
       probe.style.visibility = 'hidden';
       this.rows[0].appendChild(probe);

@@ -236,6 +236,43 @@ test('the screen scales with the window in whole font sizes, never clipped', asy
   await noProblems(page);
 });
 
+test('rows meet without a seam on a scaled display', async () => {
+  // Rows 17..20, columns 25..74 of the opening screen are blank, in the normal background (green), and
+  // so are the rows either side, which a clip between device pixels may touch.
+  const page = await open(pageFile(testBuild));
+  const words = await frame(page);
+  for (let row = 16; row <= 21; ++row) {
+    for (let column = 24; column < 76; ++column) assert.equal(words[row * COLUMNS + column], 0x2020, 'a blank green cell');
+  }
+  const reader = await browser.newPage();  // a page of no policy, to read the screenshots' pixels
+  for (const scale of [1, 1.25, 1.5]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1111, height: 655, deviceScaleFactor: scale, mobile: false });
+    await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+    const from = await cellCentre(page, 25, 17);
+    const to = await cellCentre(page, 74, 20);
+    const { w, h } = { w: (to.x - from.x) / 49, h: (to.y - from.y) / 3 };
+    const clip = { x: from.x - w / 2, y: from.y - h / 2, width: 50 * w, height: 4 * h, scale: 1 };
+    const { data } = await page.send('Page.captureScreenshot', { format: 'png', clip });
+    const seams = await reader.evaluate(`new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => {
+        const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const d = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        const rows = new Set();
+        for (let i = 0; i < d.length; i += 4) if (d[i] !== 0 || d[i + 1] !== 170 || d[i + 2] !== 0) rows.add(Math.floor(i / 4 / canvas.width));
+        resolve(Array.from(rows));
+      };
+      image.src = 'data:image/png;base64,${data}';
+    })`);
+    assert.deepEqual(seams, [], 'pixel rows not wholly green at a device pixel ratio of ' + scale);
+  }
+  await reader.close();
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
+  await noProblems(page);
+});
+
 test('the screen makes room when the bar under it grows, as it does at the end', async () => {
   // At this size the end's message and button take a second line under the screen.
   const page = await browser.newPage();
