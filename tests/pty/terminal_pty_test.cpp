@@ -117,6 +117,29 @@ TEST(TerminalPty, PointerFollowsTheMouseWithoutChangingTheScreen) {
     EXPECT_EQ(term.glyph(10, 40), under);
 }
 
+// A settings file that turns the mouse off leaves the terminal's own mouse alone (its selection
+// keeps working), and the viewer takes no click; the same file with the mouse on, swapped buttons:
+// the right button selects.
+TEST(TerminalPty, SettingsFileDecidesWhetherTheTerminalReportsTheMouse) {
+    const std::string colours("\x00\x02\x07\x02\x00", 5);
+    viewer off({.settings = colours + std::string("\x00\x00", 2)});
+    ASSERT_TRUE(off.opened());
+    EXPECT_EQ(off.term.mouse_mode(), VTERM_PROP_MOUSE_NONE);
+    off.term.send("\x1b[<0;6;5M\x1b[<0;6;5m");  // a left click on "Add Product", had it come
+    off.term.send("\x1b[B");
+    ASSERT_TRUE(wait_for_highlight(off.term, 17));
+    off.term.send("\x1b");
+    ASSERT_TRUE(off.term.wait_for_exit().has_value());
+    expect_handed_back(off.term, off.before);
+
+    viewer swapped({.settings = colours + std::string("\x01\x01", 2)});
+    ASSERT_TRUE(swapped.opened());
+    EXPECT_EQ(swapped.term.mouse_mode(), VTERM_PROP_MOUSE_MOVE);
+    swapped.term.send("\x1b[<0;6;5M\x1b[<0;6;5m");  // left: nothing
+    swapped.term.send("\x1b[<2;6;7M\x1b[<2;6;7m");  // right, on "Modify Product"
+    ASSERT_TRUE(wait_for_highlight(swapped.term, 6));
+}
+
 TEST(TerminalPty, EscapeEndsWithStatusZeroAndHandsTheTerminalBack) {
     viewer v;
     ASSERT_TRUE(v.opened());

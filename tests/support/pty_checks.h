@@ -16,7 +16,8 @@ inline void expect_handed_back(pty_terminal& term, const termios& before) {
     EXPECT_EQ(term.mouse_mode(), VTERM_PROP_MOUSE_NONE) << "mouse reporting left on";
     EXPECT_EQ(term.bytes_for(VTERM_KEY_UP), "\x1b[A") << "cursor keys left in application mode";
     const std::string& out = term.output();
-    EXPECT_GT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1006h")) << "SGR mouse reports left on";
+    const std::size_t sgr_on = out.rfind("\x1b[?1006h");
+    EXPECT_TRUE(sgr_on == std::string::npos || out.rfind("\x1b[?1006l") > sgr_on) << "SGR mouse reports left on";
     // Autowrap is back: text past the last column goes on the next row.
     term.show_before("\x1b[2;80Hab");
     EXPECT_EQ(term.glyph(2, 0), U'b') << "autowrap left off";

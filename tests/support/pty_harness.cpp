@@ -131,6 +131,7 @@ void pty_terminal::start() {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
+    if (options_.settings) directory_.write("QL_CONFG.DEF", *options_.settings);
     const std::string directory = directory_.path().string();
     const char* binary = options_.program.empty() ? QLHELP_BINARY : options_.program.c_str();
     std::vector<char*> argv{const_cast<char*>(binary)};

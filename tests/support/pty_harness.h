@@ -30,6 +30,7 @@ struct launch_options {
     std::vector<std::string> arguments{};  // after the program's name
     std::vector<int> ignored_signals{};    // ignored when the program starts, as a parent may leave them
     std::vector<std::string> environment{};  // further NAME=value entries
+    std::optional<std::string> settings{};    // QL_CONFG.DEF of these bytes in the program's folder
 };
 
 // How the program ended.

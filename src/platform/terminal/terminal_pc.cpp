@@ -415,19 +415,25 @@ std::uint16_t terminal_pc::mouse_reset() {
         mouse_.reset(false);
         return 0;
     }
-    if (!mouse_reporting_) {
-        mouse_reporting_ = true;
-        if (active_ && !tty::write_all(terminal_out, sequence::mouse_on)) lose_terminal();
-    }
     mouse_.reset(take_terminal());
     return mouse_.present() ? driver_installed : 0;
 }
 
+// The viewer resets the driver whatever its settings say, and uses it only where they allow the
+// mouse: until then the terminal keeps its own mouse (selection, paste) and sends no reports.
+void terminal_pc::report_mouse() {
+    if (mouse_reporting_ || !mouse_.present()) return;
+    mouse_reporting_ = true;
+    if (active_ && !tty::write_all(terminal_out, sequence::mouse_on)) lose_terminal();
+}
+
 void terminal_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
+    report_mouse();
     mouse_.set_ratio(horizontal, vertical);
 }
 
 mouse_reading terminal_pc::mouse_read_state() {
+    report_mouse();
     if (take_terminal()) pump(microseconds::zero());
     const host::mouse_driver::read_result read = mouse_.read();
     if (read.changed) idle_.on(idle_input::mouse_state_given);
@@ -435,11 +441,18 @@ mouse_reading terminal_pc::mouse_read_state() {
 }
 
 void terminal_pc::mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) {
+    report_mouse();
     mouse_.set_text_pointer(type, screen_mask, cursor_mask);
 }
 
-void terminal_pc::mouse_show() { mouse_.show(); }
+void terminal_pc::mouse_show() {
+    report_mouse();
+    mouse_.show();
+}
 
-void terminal_pc::mouse_hide() { mouse_.hide(); }
+void terminal_pc::mouse_hide() {
+    report_mouse();
+    mouse_.hide();
+}
 
 }  // namespace platform::terminal

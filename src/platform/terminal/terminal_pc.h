@@ -86,6 +86,7 @@ private:
     void stop_and_continue();
     void take_back();
     [[noreturn]] void lose_terminal();
+    void report_mouse();  // the first use of a driver the reset found turns the terminal's reports on
 
     // Input
     void pump(std::optional<microseconds> limit);
