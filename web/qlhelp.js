@@ -414,8 +414,10 @@
       fitScreen();
     }
 
+    let fittedBarHeight;
     function fitScreen() {
-      screen.fit(window.innerWidth - 16, window.innerHeight - bar.offsetHeight - 16);
+      fittedBarHeight = bar.offsetHeight;
+      screen.fit(window.innerWidth - 16, window.innerHeight - fittedBarHeight - 16);
     }
 
     function startRun() {
@@ -506,7 +508,9 @@
     });
     window.addEventListener('resize', () => { if (screen) fitScreen(); });
     // The bar under the screen grows when its message or buttons take another line: the screen makes room.
-    if (typeof ResizeObserver === 'function') new ResizeObserver(() => { if (screen) fitScreen(); }).observe(bar);
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver(() => { if (screen && bar.offsetHeight !== fittedBarHeight) fitScreen(); }).observe(bar);
+    }
 
     api.ready = compileModule().then((compiled) => {
       module = compiled;
