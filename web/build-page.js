@@ -16,9 +16,13 @@ const script = read('qlhelp.js');
 const wasm = fs.readFileSync(path.join(outDir, 'qlhelp.wasm'));
 
 const hash = (text) => "'sha256-" + crypto.createHash('sha256').update(text, 'utf8').digest('base64') + "'";
-// Nothing but the page's own script, style and module runs; no other source is reached.
+// Without scripts the page hides what only the script can make good (the status, the picker).
+const unscripted = /<noscript><style>([^<]*)<\/style><\/noscript>/.exec(template);
+if (!unscripted) throw new Error('index.html has no style for a page without scripts');
+// Nothing but the page's own script, styles and module runs; no other source is reached.
 function policy(scripts, connect) {
-  return ["default-src 'none'", 'script-src ' + scripts + " 'wasm-unsafe-eval'", 'style-src ' + hash(style),
+  return ["default-src 'none'", 'script-src ' + scripts + " 'wasm-unsafe-eval'",
+    'style-src ' + hash(style) + ' ' + hash(unscripted[1]),
     'connect-src ' + connect, "base-uri 'none'", "form-action 'none'"].join('; ');
 }
 

@@ -383,7 +383,6 @@
     global.qlhelp = api;
 
     const say = (text) => { status.textContent = text; };
-    bar.hidden = false;
 
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.Instance !== 'function') {
       say('This browser cannot run WebAssembly, which the viewer needs. Open the page in a browser that can, ' +
