@@ -273,6 +273,20 @@ test('rows meet without a seam on a scaled display', async () => {
   await noProblems(page);
 });
 
+test('forced colours (a high-contrast theme) leave the screen its own, so the selected topic still shows', async () => {
+  const page = await browser.newPage();
+  await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+  await page.navigate(pageFile(testBuild));
+  await page.evaluate('qlhelp.ready');
+  await idleState(page);
+  assert.equal(await page.evaluate('matchMedia("(forced-colors: active)").matches'), true);
+  // The opening screen's selected topic is black on light grey, the others black on green.
+  const colours = await page.evaluate(`Array.from(document.querySelectorAll('#screen span.b7, #screen span.b2'))
+    .map((span) => getComputedStyle(span).backgroundColor)`);
+  assert.ok(colours.includes('rgb(170, 170, 170)') && colours.includes('rgb(0, 170, 0)'), 'the PC colours: ' + [...new Set(colours)]);
+  await noProblems(page);
+});
+
 test('the screen makes room when the bar under it grows, as it does at the end', async () => {
   // At this size the end's message and button take a second line under the screen.
   const page = await browser.newPage();
