@@ -236,6 +236,26 @@ test('the screen scales with the window in whole font sizes, never clipped', asy
   await noProblems(page);
 });
 
+test('zoomed in or in a very small window the screen is never cut off', async () => {
+  // Below the smallest legible size the screen overflows to the right and below, where the page
+  // scrolls, never off the top or the left.
+  const page = await open(pageFile(testBuild));
+  // A 1280x720 window at 400% zoom (320x180 CSS pixels of four device pixels each), and a tiny window.
+  for (const [width, height, deviceScaleFactor] of [[320, 180, 4], [250, 200, 1]]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+    await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+    const box = await page.evaluate(`(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      const page = document.documentElement;
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, scrollWidth: page.scrollWidth, scrollHeight: page.scrollHeight };
+    })()`);
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.scrollWidth && box.bottom <= box.scrollHeight,
+      'every cell within the page\'s scrolling area at ' + width + 'x' + height + ': ' + JSON.stringify(box));
+  }
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
+  await noProblems(page);
+});
+
 test('rows meet without a seam on a scaled display', async () => {
   // Rows 17..20, columns 25..74 of the opening screen are blank, in the normal background (green), and
   // so are the rows either side, which a clip between device pixels may touch.
