@@ -87,6 +87,25 @@ TEST(WindowSizePty, ShrinkAndGrowKeepTheSelection) {
     testing_pc::expect_escape_ends_quietly(term);
 }
 
+// A window that loses rows but stays large enough: the terminal pushes the top rows out to keep the
+// cursor's row in view, and the viewer puts its screen back where it was, with no copy of its own text
+// left in the rows above it. Each height in turn, shrinking from 30 rows.
+TEST(WindowSizePty, AShrinkThatStillFitsLeavesNoCopyAboveTheScreen) {
+    testing_pc::running_viewer v(launch_options{.columns = 80, .rows = 30}, '.');
+    pty_terminal& term = v.term;
+    ASSERT_TRUE(v.opened());
+    for (const int rows : {29, 26, 24}) {
+        SCOPED_TRACE(rows);
+        term.resize(80, rows);
+        ASSERT_TRUE(term.wait_until([&] {
+            return whole_screen(term, program_author_row) && term.text(4, 2, 11) == "Add Product" &&
+                   term.text(21, 2, 10) == "Mouse Help" && !anywhere(term, "Product", 3, 80);
+        })) << "row 0: " << term.text(0, 0, 80) << "\nrow 3: " << term.text(3, 0, 80)
+            << "\nrow 4: " << term.text(4, 0, 80);
+    }
+    testing_pc::expect_escape_ends_quietly(term);
+}
+
 TEST(WindowSizePty, EscapeDuringTheNoteEndsQuietly) {
     for (const int columns : {100, 30, 1}) {
         SCOPED_TRACE(columns);

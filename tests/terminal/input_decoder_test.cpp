@@ -15,6 +15,8 @@ namespace platform::terminal {
 inline void PrintTo(const input_event& e, std::ostream* os) {
     if (e.type == input_event::kind::key)
         *os << (e.key.extended ? "ext " : "ch ") << int(e.key.code);
+    else if (e.type == input_event::kind::position)
+        *os << "cursor at " << e.position.row << "," << e.position.column;
     else
         *os << "mouse " << e.mouse.column << "," << e.mouse.row << " buttons " << e.mouse.buttons;
 }
@@ -32,6 +34,12 @@ input_event mouse(int column, int row, std::uint16_t buttons) {
     input_event e;
     e.type = input_event::kind::mouse;
     e.mouse = mouse_event{column, row, buttons};
+    return e;
+}
+input_event cursor_at(int row, int column) {
+    input_event e;
+    e.type = input_event::kind::position;
+    e.position = cursor_position{row, column};
     return e;
 }
 const input_event escape = ch(27);
@@ -357,7 +365,7 @@ TEST(InputDecoder, UnfinishedSequenceThatTimesOutIsDropped) {
 
 TEST(InputDecoder, UnknownSequencesAreSwallowedWhole) {
     for (const std::string s : {
-             "\x1b[200~", "\x1b[201~", "\x1b[?1;2c", "\x1b[>0;276;0c", "\x1b[12;40R", "\x1b[1;1R", "\x1b[2;5R",
+             "\x1b[200~", "\x1b[201~", "\x1b[?1;2c", "\x1b[>0;276;0c", "\x1b[1;1R",
              "\x1b[?2026;2$y", "\x1b[4;1$y", "\x1b[I", "\x1b[O", "\x1b[27;5;9~", "\x1b[E", "\x1b[G", "\x1bOE",
              "\x1b[99~", "\x1b[3 q", "\x1b[2A", "\x1b[5;1;1A", "\x1b[1:2A", "\x1b[8;25;80t", "\x1b[[Z",
              "\x1b]11;rgb:ffff/ffff/ffff\x07", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP>|xterm(367)\x1b\\",
@@ -366,6 +374,25 @@ TEST(InputDecoder, UnknownSequencesAreSwallowedWhole) {
         SCOPED_TRACE(printable(s));
         EXPECT_EQ(decode("a" + s + "b"), (std::vector{ch('a'), ch('b')}));
         EXPECT_EQ(decode(bytewise("a" + s + "b", 3)), (std::vector{ch('a'), ch('b')}));
+    }
+}
+
+// The terminal's answer to CSI 6n, from row 2 on: on row 1 it reads as F3 with a modifier, which it
+// also is, and the viewer never asks there. Never a key.
+TEST(InputDecoder, CursorPositionReportsAreTheirOwnEvents) {
+    struct row {
+        const char* bytes;
+        std::vector<input_event> events;
+    };
+    for (const row& r : {row{"\x1b[12;40R", {cursor_at(11, 39)}}, row{"\x1b[2;5R", {cursor_at(1, 4)}},
+                         row{"\x1b[25;1R\x1b[B", {cursor_at(24, 0), ext(80)}}, row{"\x1b[2;0R", {}},
+                         row{"\x1b[?12;40R", {}}, row{"\x1b[12;40;1R", {}}}) {
+        SCOPED_TRACE(printable(r.bytes));
+        std::vector<input_event> want{ch('a')};
+        want.insert(want.end(), r.events.begin(), r.events.end());
+        want.push_back(ch('b'));
+        EXPECT_EQ(decode(std::string("a") + r.bytes + "b"), want);
+        EXPECT_EQ(decode(bytewise(std::string("a") + r.bytes + "b", 3)), want);
     }
 }
 

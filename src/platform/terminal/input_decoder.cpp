@@ -132,6 +132,7 @@ struct step {
     body inside = body::other;
     std::optional<named_key> key;
     std::optional<mouse_report> mouse;
+    std::optional<cursor_position> position;
 };
 
 step unfinished(step::body inside = step::body::other) {
@@ -331,6 +332,12 @@ step parse_csi(std::string_view bytes) {
     if (marker == '<') {
         if ((final == 'M' || final == 'm') && p.plain && p.count == 3)
             s.mouse = mouse_report{p[0], p[1], p[2], final == 'm'};
+        return s;
+    }
+    // CSI row ; column R answers a question for the cursor's place. On row 1 it is also how some
+    // terminals send F3 with a modifier, and is left to be that key: the viewer never asks there.
+    if (marker == 0 && final == 'R' && p.plain && p.count == 2 && p[0] >= 2 && p[1] >= 1) {
+        s.position = cursor_position{p[0] - 1, p[1] - 1};
         return s;
     }
     if (marker == 0) s.key = csi_key(p, final);
@@ -624,6 +631,12 @@ void input_decoder::decode(bool timed_out) {
                 e.mouse = *m;
                 events_.push_back(e);
             }
+        }
+        if (s.position) {
+            input_event e;
+            e.type = input_event::kind::position;
+            e.position = *s.position;
+            events_.push_back(e);
         }
         pending_.erase(0, s.used);
     }

@@ -25,11 +25,19 @@ struct mouse_event {
     friend bool operator==(const mouse_event&, const mouse_event&) = default;
 };
 
+// The terminal's answer to a question for the cursor's place (CSI 6n): its row and column, from 0.
+struct cursor_position {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const cursor_position&, const cursor_position&) = default;
+};
+
 struct input_event {
-    enum class kind { key, mouse };
+    enum class kind { key, mouse, position };
     kind type = kind::key;
     pc_key key{};
     mouse_event mouse{};
+    cursor_position position{};
     friend bool operator==(const input_event&, const input_event&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -39,7 +40,13 @@ constexpr std::string_view mouse_off = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1
 constexpr std::string_view autowrap_off = "\x1b[?7l";
 constexpr std::string_view autowrap_on = "\x1b[?7h";
 constexpr std::string_view colours_reset = "\x1b[0m";
+constexpr std::string_view where_is_the_cursor = "\x1b[6n";
+constexpr std::string_view reverse_index = "\x1bM";  // on the top row: everything one row down
 }  // namespace sequence
+
+// How long a terminal is given to say where the cursor is; one that does not answer costs this once
+// a resize.
+constexpr std::chrono::microseconds position_wait{200000};
 
 // The terminal is looked up only once a signal that ends the program would end it through the
 // one restore: the look-up itself may hang (a terminfo entry that is a FIFO).
@@ -119,6 +126,7 @@ std::string terminal_pc::leave_sequence() const {
 
 void terminal_pc::flush_screen() {
     if (!active_) return;
+    take_cursor_answer();
     if (resizes_.due(elapsed())) {
         resizes_.repainted();
         presenter_->invalidate();
@@ -134,7 +142,10 @@ void terminal_pc::flush_screen() {
 void terminal_pc::render_frame() {
     frame_.clear();
     if (note_shows()) {
-        if (note_stale_) note_->show(columns_, rows_, frame_);
+        if (note_stale_) {
+            note_->show(columns_, rows_, frame_);
+            park_cursor();
+        }
         note_stale_ = false;
         return;
     }
@@ -144,7 +155,66 @@ void terminal_pc::render_frame() {
     presenter_->render(video_.screen(segment), video_.written(segment), mouse_.pointer(), frame_);
     // The (hidden) cursor waits on the window's last row: a terminal whose window shrinks keeps the
     // cursor's row in view and may drop the rows below it, which would lose what they showed.
-    if (!frame_.empty()) frame_ += profile_.caps.move_cursor(rows_ - 1, 0);
+    if (!frame_.empty()) park_cursor();
+}
+
+void terminal_pc::park_cursor() {
+    frame_ += profile_.caps.move_cursor(rows_ - 1, 0);
+    parked_ = {rows_ - 1, {columns_, rows_}};
+}
+
+// A window that changed height may have moved what the terminal shows: up, to keep the cursor's row
+// in view, or down, to bring back rows it had pushed out at the top. Nothing is drawn until the terminal
+// has said where the cursor is now (or has had its moment to), so the move is what the cursor's row
+// shows. While the viewer's screen shows, what moved is scrolled back, so that the repaint lands on
+// the cells it drew before and leaves no copy of them beside it; while the note shows, nothing is
+// moved, and a window that grows back brings the screen back itself.
+void terminal_pc::ask_cursor_position() {
+    if (parked_.row < 0 || question_.out) return;
+    if (!tty::write_all_attending(terminal_out, sequence::where_is_the_cursor, [this] { return read_while_writing(); }))
+        lose_terminal();
+    question_ = {true, {columns_, rows_}, elapsed() + position_wait};
+}
+
+void terminal_pc::take_cursor_answer() {
+    while (question_.out) {
+        while (question_.out && elapsed() < question_.deadline) pump(question_.deadline - elapsed());
+        question_.out = false;  // an answer that comes later is not for this question
+        if (!answer_) return;
+        const cursor_position at = *std::exchange(answer_, std::nullopt);
+        follow_shift(at, question_.shape);
+        // A resize while the question was out may have come after the answer: ask again.
+        if (rows_ != question_.shape.rows || columns_ != question_.shape.columns) ask_cursor_position();
+    }
+}
+
+void terminal_pc::follow_shift(cursor_position at, const window_shape& then) {
+    const int moved = at.row - parked_.row;
+    const int grown = then.rows - parked_.shape.rows;
+    // Only a change of height moves rows as a whole; a terminal that rewraps its rows to a new width
+    // may put the cursor anywhere. A cursor moved by something else than the window (another program
+    // writing to the terminal) says nothing about the screen either.
+    const bool from_the_window = then.columns == parked_.shape.columns && at.column == 0 &&
+                                 (grown < 0 ? moved >= grown && moved <= 0 : moved >= 0 && moved <= grown);
+    parked_ = {at.row, then};
+    if (!from_the_window) {
+        displacement_ = 0;
+        return;
+    }
+    displacement_ += moved;
+    if (note_shows() || displacement_ == 0) return;
+    std::string shift(sequence::colours_reset);  // rows scrolled in take the terminal's own colours
+    if (displacement_ > 0) {
+        shift += profile_.caps.move_cursor(rows_ - 1, 0);
+        shift.append(static_cast<std::size_t>(displacement_), '\n');
+    } else {
+        shift += profile_.caps.move_cursor(0, 0);
+        for (int i = 0; i < -displacement_; ++i) shift += sequence::reverse_index;
+    }
+    shift += profile_.caps.move_cursor(rows_ - 1, 0);
+    parked_ = {rows_ - 1, {columns_, rows_}};
+    displacement_ = 0;
+    if (!tty::write_all_attending(terminal_out, shift, [this] { return read_while_writing(); })) lose_terminal();
 }
 
 void terminal_pc::stop_and_continue() {
@@ -273,6 +343,11 @@ void terminal_pc::read_terminal() {
 void terminal_pc::take_events() {
     input_event event;
     while (decoder_->next(event)) {
+        if (event.type == input_event::kind::position) {
+            if (question_.out) answer_ = event.position;
+            question_.out = false;
+            continue;
+        }
         bool arrived = false;
         if (note_shows()) {
             // Nothing the user does reaches the viewer while it cannot be seen, but Escape still ends it.
@@ -296,6 +371,7 @@ void terminal_pc::handle_signals() {
                 // shrunk; the repaint waits until the resizes have settled.
                 take_size();
                 resizes_.resized(elapsed());
+                ask_cursor_position();
                 break;
             case tty::signal_note::suspend: stop_and_continue(); break;
             case tty::signal_note::resume:

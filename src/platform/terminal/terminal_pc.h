@@ -83,6 +83,15 @@ private:
     std::string leave_sequence() const;
     void flush_screen();
     void render_frame();  // into frame_: what brings the terminal to the video memory
+    void park_cursor();   // where the cursor waits between frames
+    // After a resize: where the cursor is now tells what the terminal moved, which is put back.
+    void ask_cursor_position();
+    void take_cursor_answer();
+    struct window_shape {
+        int columns = 0;
+        int rows = 0;
+    };
+    void follow_shift(cursor_position at, const window_shape& then);
     void stop_and_continue();
     void take_back();
     [[noreturn]] void lose_terminal();
@@ -124,6 +133,17 @@ private:
     int rows_ = 0;
     std::optional<size_note> note_;  // shown instead of the screen while the window is too small
     bool note_stale_ = false;        // the note shown does not say the window's size, or was overwritten
+    struct parked_at {
+        int row = -1;        // where the cursor was left (none yet)
+        window_shape shape;  // in a window of this size
+    } parked_;
+    struct cursor_question {
+        bool out = false;    // asked, and the answer not yet in
+        window_shape shape;  // the window's size when asked
+        std::chrono::microseconds deadline{};
+    } question_;
+    std::optional<cursor_position> answer_;
+    int displacement_ = 0;  // how many rows below where they were drawn the terminal shows them
 
     // The latest moment the terminal was seen holding nothing to read (milliseconds, as now_ms()):
     // whatever is read later arrived after it.
