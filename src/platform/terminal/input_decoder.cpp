@@ -279,6 +279,13 @@ std::optional<named_key> ss3_key(const parameters& p, unsigned char final) {
     return holding(function_key(final), *modifiers);
 }
 
+// CSI row ; column R answers a question for the cursor's place. On row 1 it is also how some terminals
+// send F3 with a modifier, and is left to be that key: the viewer never asks there.
+std::optional<cursor_position> position_report(const parameters& p, unsigned char final) {
+    if (final != 'R' || !p.plain || p.count != 2 || p[0] < 2 || p[1] < 1) return std::nullopt;
+    return cursor_position{p[0] - 1, p[1] - 1};
+}
+
 // ESC [ ... : a key, a mouse report, or something swallowed whole.
 step parse_csi(std::string_view bytes) {
     const std::size_t size = bytes.size();
@@ -334,13 +341,9 @@ step parse_csi(std::string_view bytes) {
             s.mouse = mouse_report{p[0], p[1], p[2], final == 'm'};
         return s;
     }
-    // CSI row ; column R answers a question for the cursor's place. On row 1 it is also how some
-    // terminals send F3 with a modifier, and is left to be that key: the viewer never asks there.
-    if (marker == 0 && final == 'R' && p.plain && p.count == 2 && p[0] >= 2 && p[1] >= 1) {
-        s.position = cursor_position{p[0] - 1, p[1] - 1};
-        return s;
-    }
-    if (marker == 0) s.key = csi_key(p, final);
+    if (marker != 0) return s;
+    s.position = position_report(p, final);
+    if (!s.position) s.key = csi_key(p, final);
     return s;
 }
 
