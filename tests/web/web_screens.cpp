@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "control/program.h"
+#include "forwarding_pc.h"
 #include "scripted_pc.h"
 #include "temp_dir.h"
 
@@ -38,11 +39,12 @@ using screen = std::vector<std::uint16_t>;
 
 // Forwards every service to the scripted back-end, handing it the next step only when the viewer has
 // taken the one before and polls the keyboard again.
-class paced_pc final : public platform::pc {
+class paced_pc final : public testing_pc::forwarding_pc {
 public:
-    explicit paced_pc(std::vector<step> steps) : steps_(std::move(steps)) {}
+    paced_pc(testing_pc::scripted_pc& machine, std::vector<step> steps)
+        : forwarding_pc(machine), inner(machine), steps_(std::move(steps)) {}
 
-    testing_pc::scripted_pc inner;
+    testing_pc::scripted_pc& inner;
     std::vector<screen> screens;
 
     // The screen as the page would show it now.
@@ -78,42 +80,6 @@ public:
         mouse_used_ = true;
         inner.mouse_show();
     }
-
-    std::uint16_t dos_version() override { return inner.dos_version(); }
-    platform::dos_answer dos_open(std::uint8_t mode, const char* name_z) override { return inner.dos_open(mode, name_z); }
-    platform::dos_answer dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) override {
-        return inner.dos_read(handle, count, buffer);
-    }
-    platform::dos_answer dos_close(std::uint16_t handle) override { return inner.dos_close(handle); }
-    [[noreturn]] void exit_program(std::uint8_t status) override { inner.exit_program(status); }
-    platform::far_pointer get_vector(std::uint8_t interrupt) override { return inner.get_vector(interrupt); }
-    void set_vector(std::uint8_t interrupt, platform::far_pointer handler) override { inner.set_vector(interrupt, handler); }
-    platform::video_state bios_video_mode() override { return inner.bios_video_mode(); }
-    void bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                        std::uint8_t bottom, std::uint8_t right) override {
-        inner.bios_scroll_up(lines, attribute, top, left, bottom, right);
-    }
-    void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) override {
-        inner.bios_set_cursor(page, row, column);
-    }
-    void bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
-                              std::uint16_t count) override {
-        inner.bios_write_char_attr(character, page, attribute, count);
-    }
-    void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) override {
-        inner.poke16(segment, offset, word);
-    }
-    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override { return inner.peek16(segment, offset); }
-    void wait_for_tick() override { inner.wait_for_tick(); }
-    platform::far_pointer tick_counter_address() override { return inner.tick_counter_address(); }
-    std::uint16_t mouse_reset() override { return inner.mouse_reset(); }
-    void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override {
-        inner.mouse_set_ratio(horizontal, vertical);
-    }
-    void mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) override {
-        inner.mouse_set_text_pointer(type, screen_mask, cursor_mask);
-    }
-    void mouse_hide() override { inner.mouse_hide(); }
 
     bool all_released() const { return next_ >= steps_.size() && taken(); }
 
@@ -200,7 +166,8 @@ int main(int argc, char** argv) {
         folder.write("QL_CONFG.DEF", std::string_view(reinterpret_cast<const char*>(settings->data()), settings->size()));
 
     const std::size_t wanted = steps.size() + 1;
-    paced_pc pc(std::move(steps));
+    testing_pc::scripted_pc machine;
+    paced_pc pc(machine, std::move(steps));
     int status = -1;
     try {
         control::run_program(pc);
