@@ -297,9 +297,9 @@ bool capability_template::asks_for_parameters(std::string_view text) {
     return false;
 }
 
-void capability_template::format(std::string& out, const char* spec, int n) {
+void capability_template::format(std::string& out, const char* conversion, int n) {
     char buffer[64];
-    const int size = std::snprintf(buffer, sizeof buffer, spec, n);
+    const int size = std::snprintf(buffer, sizeof buffer, conversion, n);
     if (size > 0) out.append(buffer, std::min(static_cast<std::size_t>(size), sizeof buffer - 1));
 }
 
@@ -370,9 +370,9 @@ void capability_template::append(std::string& out, int first, int second) const 
                 break;
             }
             case op::output_formatted: {
-                char spec[max_format + 1] = {};
-                std::memcpy(spec, text_.data() + s.at, s.size);
-                format(out, spec, pop());
+                char conversion[max_format + 1] = {};
+                std::memcpy(conversion, text_.data() + s.at, s.size);
+                format(out, conversion, pop());
                 break;
             }
             case op::output_char: {

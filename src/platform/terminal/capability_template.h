@@ -62,7 +62,7 @@ private:
         int offset = 0;
     };
     class parser;
-    static void format(std::string& out, const char* spec, int n);
+    static void format(std::string& out, const char* conversion, int n);
     bool make_pieces();
     void append_pieces(std::string& out, int first, int second) const;
 
