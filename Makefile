@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build configure deps clean fuzz install uninstall package bench static dist test-dist
+.PHONY: run test build configure deps clean fuzz install uninstall package bench static dist test-dist format check-format
 
 # Only the viewer: the tests' packages are not needed for it.
 run: build
@@ -92,6 +92,16 @@ bench: static
 
 clean:
 	rm -rf $(BUILD)
+
+# The tree in the layout of .clang-format; check-format (run in CI) fails and names each file that is not.
+FORMAT_FILES = git ls-files '*.cpp' '*.h'
+format:
+	@scripts/install-deps format
+	@$(FORMAT_FILES) | xargs clang-format -i
+
+check-format:
+	@scripts/install-deps format
+	@$(FORMAT_FILES) | xargs clang-format --dry-run -Werror
 
 # The viewer as a DOS program: $(DOS_BUILD)/QLHELP.COM, made by g++ -m16 from the same units; and its
 # tests in DOSBox, headless, each dumped screen compared with the scripted back-end's.

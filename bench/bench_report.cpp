@@ -4,6 +4,7 @@
 // `make static` links it, beside the same floors; then the
 // presenter's and the viewer's Google Benchmark figures. Goals are marked in the table, never enforced:
 // a machine under load must not turn a figure into a failure.
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "pty_harness.h"
@@ -54,8 +54,8 @@ constexpr auto quiet = 40ms;    // no output for this long: the program has writ
 constexpr auto idle_span = 3s;  // resting, for the idle figures
 
 // Goals.
-constexpr double bytes_goal = 0.9;       // x the ncurses peer
-constexpr double start_goal = 1.2;       // x the floor
+constexpr double bytes_goal = 0.9;  // x the ncurses peer
+constexpr double start_goal = 1.2;  // x the floor
 constexpr long memory_goal_kib = 1536;
 constexpr long burst_goal_bytes = 2048;  // coalesced: about one page change, not a thousand
 
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
                          << " s] ";
     };
     progress() << "qlhelp in a pty: opening screen and " << page_changes << " Downs, idle, " << burst_downs
-              << " Downs in one write\n";
+               << " Downs in one write\n";
     const viewer_figures viewer = measure_viewer();
     if (!viewer.ok) {
         std::cerr << "the viewer did not show its screens; nothing to compare\n";

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #ifdef WITH_TERMINFO
-#include <clocale>
 #include <langinfo.h>
 #include <term.h>
+#include <clocale>
 #endif
 
 int main() {

@@ -22,7 +22,7 @@ void settings_reader::read_settings() {
     if (file.error != dos_error::none) return;
 
     std::array<std::uint8_t, 3> colours{settings_.colours.foreground, settings_.colours.background,
-                                       settings_.colours.highlight_background};
+                                        settings_.colours.highlight_background};
     le16 pointer_mask(settings_.mouse.pointer_mask);
     le16 horizontal(settings_.mouse.horizontal_ratio);
     le16 vertical(settings_.mouse.vertical_ratio);

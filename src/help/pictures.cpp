@@ -25,8 +25,8 @@ struct picture_step {
     std::string_view text = {};
 };
 
-constexpr std::uint8_t up_arrow = 24, down_arrow = 25, blank = 32, vertical = 179, right_tee = 180,
-                       top_right = 191, left_tee = 195, horizontal = 196, cross = 197, bottom_right = 217;
+constexpr std::uint8_t up_arrow = 24, down_arrow = 25, blank = 32, vertical = 179, right_tee = 180, top_right = 191,
+                       left_tee = 195, horizontal = 196, cross = 197, bottom_right = 217;
 
 using k = step_kind;
 

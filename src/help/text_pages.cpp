@@ -455,7 +455,7 @@ constexpr std::array<text_page, 18> pages = {
     find_expense,     // 11 Find Expense
     files_bbses,      // 12 Files/BBSes
     program_author,   // 13 Program Author
-    colours,           // 14 Colors
+    colours,          // 14 Colors
     {},               // 15 Main Display: a picture
     file_id_diz,      // 16 File_ID.DIZ
     program_setup,    // 17 Program Setup

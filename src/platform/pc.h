@@ -34,11 +34,11 @@ struct mouse_reading {
 class pc {
 public:
     // DOS, interrupt 21h
-    virtual std::uint16_t dos_version() = 0;  // 30h: AL major, AH minor
-    virtual dos_answer dos_open(std::uint8_t mode, const char* name_z) = 0;                   // 3Dh
+    virtual std::uint16_t dos_version() = 0;                                 // 30h: AL major, AH minor
+    virtual dos_answer dos_open(std::uint8_t mode, const char* name_z) = 0;  // 3Dh
     virtual dos_answer dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) = 0;  // 3Fh
-    virtual dos_answer dos_close(std::uint16_t handle) = 0;                                   // 3Eh
-    virtual std::uint8_t dos_char_input() = 0;  // 07h: waits for a key, no echo, no Ctrl-C check
+    virtual dos_answer dos_close(std::uint16_t handle) = 0;                                    // 3Eh
+    virtual std::uint8_t dos_char_input() = 0;                        // 07h: waits for a key, no echo, no Ctrl-C check
     [[noreturn]] virtual void exit_program(std::uint8_t status) = 0;  // 4Ch
     virtual far_pointer get_vector(std::uint8_t interrupt) = 0;       // 35h
     virtual void set_vector(std::uint8_t interrupt, far_pointer handler) = 0;  // 25h
@@ -70,11 +70,11 @@ public:
     // Mouse driver, interrupt 33h
     virtual std::uint16_t mouse_reset() = 0;  // 0000h: AX status, 0 when no driver
     virtual void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) = 0;  // 000Fh
-    virtual mouse_reading mouse_read_state() = 0;                                          // 0003h
+    virtual mouse_reading mouse_read_state() = 0;                                        // 0003h
     virtual void mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask,
                                         std::uint16_t cursor_mask) = 0;  // 000Ah
-    virtual void mouse_show() = 0;  // 0001h
-    virtual void mouse_hide() = 0;  // 0002h
+    virtual void mouse_show() = 0;                                       // 0001h
+    virtual void mouse_hide() = 0;                                       // 0002h
 
 protected:
     pc() = default;

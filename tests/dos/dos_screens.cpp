@@ -57,12 +57,12 @@ input ctrl_break() { return {input::ctrl_break}; }
 
 struct run_case {
     std::string name;
-    std::string folder;  // 8.3, inside its DOSBox start's drive C:
-    std::uint8_t mode;   // set before the viewer starts
+    std::string folder;                                   // 8.3, inside its DOSBox start's drive C:
+    std::uint8_t mode;                                    // set before the viewer starts
     std::optional<std::vector<std::uint8_t>> settings{};  // QL_CONFG.DEF, if there is one
     std::vector<input> inputs{};
-    bool ends_at_once = false;  // the viewer never asks for a key
-    bool chain_check = false;   // after the inputs, wait for ticks and dump again
+    bool ends_at_once = false;           // the viewer never asks for a key
+    bool chain_check = false;            // after the inputs, wait for ticks and dump again
     std::uint16_t dos_version = 0x0005;  // reported while the viewer runs: AL major, AH minor
     // An IRET placed there is the 1Ch handler before the start, in place of the helper's counter.
     // The helper's counter is not hooked again afterwards: such a case is the last of its start.
@@ -88,44 +88,77 @@ std::vector<dosbox_start> all_starts() {
     std::vector<input> wrap = repeated(key_down, 6);  // topic 13 to topic 1
     wrap.push_back(key(key_up));
     return {
-        {"colour", "svga_s3",
+        {"colour",
+         "svga_s3",
          {
              {"opening screen over a prior screen, then each of the 18 pages by Down", "OPENING", 3, std::nullopt,
               repeated(key_down, 18)},
              {"Up from the first topic wraps to the last", "WRAP", 3, std::nullopt, wrap},
-             {"settings file with colours 15,1,4 and pointer mask 0E01h", "COLOURS", 3,
-              settings_file({15, 1, 4, 0x01, 0x0E, 1, 0, 8, 0, 16, 0}), {key(key_down)}},
-             {"short settings file (6 bytes: colours 14,5,3, half a pointer mask, no mouse)", "SHORT", 3,
-              std::vector<std::uint8_t>{14, 5, 3, 7, 0, 0}, {key(key_down)}},
+             {"settings file with colours 15,1,4 and pointer mask 0E01h",
+              "COLOURS",
+              3,
+              settings_file({15, 1, 4, 0x01, 0x0E, 1, 0, 8, 0, 16, 0}),
+              {key(key_down)}},
+             {"short settings file (6 bytes: colours 14,5,3, half a pointer mask, no mouse)",
+              "SHORT",
+              3,
+              std::vector<std::uint8_t>{14, 5, 3, 7, 0, 0},
+              {key(key_down)}},
              {"0-byte settings file: the defaults", "EMPTY", 3, std::vector<std::uint8_t>{}, {}},
-             {"a click on a topic pauses: 1Ch hooked, chained, restored at the end", "PAUSE", 3, std::nullopt,
-              {click(5, 8)}, false, true},
-             {"graphics mode 13h before the start: ends at once, nothing drawn", "GRAPHICS", 0x13, std::nullopt, {},
+             {"a click on a topic pauses: 1Ch hooked, chained, restored at the end",
+              "PAUSE",
+              3,
+              std::nullopt,
+              {click(5, 8)},
+              false,
+              true},
+             {"graphics mode 13h before the start: ends at once, nothing drawn",
+              "GRAPHICS",
+              0x13,
+              std::nullopt,
+              {},
               true},
          }},
-        {"mono", "hercules",
+        {"mono",
+         "hercules",
          {
-             {"Hercules, mode 7 at B000h: the same text", "HERCULES", 7, std::nullopt,
+             {"Hercules, mode 7 at B000h: the same text",
+              "HERCULES",
+              7,
+              std::nullopt,
               {key(key_down), key(key_up), key(key_up)}},
          }},
         // Each of these in a start of its own: before their mends they hung DOSBox, which cost the
         // cases after them.
-        {"tick5148", "svga_s3",
+        {"tick5148",
+         "svga_s3",
          {
              {.name = "the 1Ch handler before the start is at 5148:0000: put back after a pause",
-              .folder = "TICK5148", .mode = 3, .inputs = {click(5, 8)}, .old_tick = 0x51480000u},
+              .folder = "TICK5148",
+              .mode = 3,
+              .inputs = {click(5, 8)},
+              .old_tick = 0x51480000u},
          }},
-        {"break", "svga_s3",
+        {"break",
+         "svga_s3",
          {
              {.name = "Ctrl-Break while 1Ch is hooked: ignored, the viewer goes on, 1Ch and 23h put back",
-              .folder = "BREAK", .mode = 3, .inputs = {click(5, 8), ctrl_break()}},
+              .folder = "BREAK",
+              .mode = 3,
+              .inputs = {click(5, 8), ctrl_break()}},
          }},
-        {"dos1", "svga_s3",
+        {"dos1",
+         "svga_s3",
          {
              {.name = "DOS 1.0: refused at once, back to the prompt with status 0, nothing drawn",
-              .folder = "DOS1", .mode = 3, .inputs = {}, .ends_at_once = true, .dos_version = 0x0001},
+              .folder = "DOS1",
+              .mode = 3,
+              .inputs = {},
+              .ends_at_once = true,
+              .dos_version = 0x0001},
          }},
-        {"cpu386", "svga_s3",
+        {"cpu386",
+         "svga_s3",
          {
              {.name = "the processor check passes on a 386: the opening screen", .folder = "CPU386", .mode = 3},
          },
@@ -278,8 +311,8 @@ struct dump {
 };
 
 std::uint16_t le16(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1])
+                                                                                 << 8);
 }
 
 std::optional<dump> read_dump(const fs::path& path) {
@@ -302,7 +335,8 @@ std::optional<dump> read_dump(const fs::path& path) {
     d.mouse_driver = bytes[26] != 0;
     d.break_offset = le16(bytes, 28);
     d.break_segment = le16(bytes, 30);
-    for (int i = 0; i < cells; ++i) d.screen[static_cast<std::size_t>(i)] = le16(bytes, 32 + 2 * static_cast<std::size_t>(i));
+    for (int i = 0; i < cells; ++i)
+        d.screen[static_cast<std::size_t>(i)] = le16(bytes, 32 + 2 * static_cast<std::size_t>(i));
     return d;
 }
 
@@ -318,7 +352,8 @@ scripted_run run_scripted(const run_case& c, const fs::path& folder, std::size_t
     pc.video_mode = c.mode;
     pc.dos_version_answer = c.dos_version;
     pc.mouse_present = before.mouse_driver;
-    const bool clicks = std::any_of(c.inputs.begin(), c.inputs.end(), [](const input& in) { return in.kind == input::click; });
+    const bool clicks =
+        std::any_of(c.inputs.begin(), c.inputs.end(), [](const input& in) { return in.kind == input::click; });
     // The set-up's read of the mouse, where DOSBox's driver has it.
     if (clicks) pc.script_mouse(before.mouse_x, before.mouse_y, 0);
     for (std::size_t i = 0; i < inputs; ++i) {
@@ -439,7 +474,8 @@ public:
     void compare(const std::string& label, const dump& got, const expected& want) {
         std::vector<int> differ;
         for (int i = 0; i < cells; ++i)
-            if (got.screen[static_cast<std::size_t>(i)] != want.screen[static_cast<std::size_t>(i)]) differ.push_back(i);
+            if (got.screen[static_cast<std::size_t>(i)] != want.screen[static_cast<std::size_t>(i)])
+                differ.push_back(i);
         if (!differ.empty()) {
             std::ostringstream m;
             m << label << ": " << differ.size() << " cells differ (character/attribute, DOSBox vs scripted):";
@@ -487,8 +523,8 @@ int compare_run(const dosbox_start& start, const run_case& c, const fs::path& fo
         return 1;
     }
     check.expect(rc == "0", "exit status " + rc + " (at least), expected 0");
-    check.expect(before->mode == c.mode, "the mode before the start is " + hex(before->mode, 2) + "h, not " +
-                                             hex(c.mode, 2) + "h");
+    check.expect(before->mode == c.mode,
+                 "the mode before the start is " + hex(before->mode, 2) + "h, not " + hex(c.mode, 2) + "h");
     if (c.old_tick)
         check.expect((std::uint32_t{before->tick_segment} << 16 | before->tick_offset) == *c.old_tick,
                      "before the start, 1Ch is " + hex(before->tick_segment, 4) + ":" + hex(before->tick_offset, 4) +
@@ -514,11 +550,12 @@ int compare_run(const dosbox_start& start, const run_case& c, const fs::path& fo
         check.compare(label, *got, want);
         ++compared;
         const bool hooked = got->tick_segment != before->tick_segment || got->tick_offset != before->tick_offset;
-        check.expect(hooked == want.tick_hooked, label + (want.tick_hooked ? ": 1Ch is not hooked" : ": 1Ch is hooked"));
+        check.expect(hooked == want.tick_hooked,
+                     label + (want.tick_hooked ? ": 1Ch is not hooked" : ": 1Ch is hooked"));
         if (hooked && tick_handler)
-            check.expect(got->tick_offset == *tick_handler, label + ": 1Ch points at offset " +
-                                                                hex(got->tick_offset, 4) + "h, not the tick handler's " +
-                                                                hex(*tick_handler, 4) + "h");
+            check.expect(got->tick_offset == *tick_handler,
+                         label + ": 1Ch points at offset " + hex(got->tick_offset, 4) + "h, not the tick handler's " +
+                             hex(*tick_handler, 4) + "h");
         if (c.chain_check && i + 1 == in_run_dumps(c) && previous)
             check.expect(got->ticks_seen != previous->ticks_seen,
                          label + ": no tick reached the old 1Ch handler while the viewer's was hooked: not chained");
@@ -537,12 +574,10 @@ int compare_run(const dosbox_start& start, const run_case& c, const fs::path& fo
     check.expect(after->mode == c.mode, "after the end the mode is " + hex(after->mode, 2) + "h");
     check.expect(after->tick_segment == before->tick_segment && after->tick_offset == before->tick_offset,
                  "after the end 1Ch is " + hex(after->tick_segment, 4) + ":" + hex(after->tick_offset, 4) +
-                     ", before the start it was " + hex(before->tick_segment, 4) + ":" +
-                     hex(before->tick_offset, 4));
+                     ", before the start it was " + hex(before->tick_segment, 4) + ":" + hex(before->tick_offset, 4));
     check.expect(after->break_segment == before->break_segment && after->break_offset == before->break_offset,
                  "after the end 23h is " + hex(after->break_segment, 4) + ":" + hex(after->break_offset, 4) +
-                     ", before the start it was " + hex(before->break_segment, 4) + ":" +
-                     hex(before->break_offset, 4));
+                     ", before the start it was " + hex(before->break_segment, 4) + ":" + hex(before->break_offset, 4));
     return check.failures() == 0 ? 0 : 1;
 }
 

@@ -36,21 +36,21 @@
 namespace {
 
 struct dump_header {
-    char magic[4];                  // "QLSD"
-    std::uint8_t mode, columns;     // BIOS video service 0Fh
-    std::uint16_t segment;          // the segment dumped
-    std::uint8_t cursor_column;     // BIOS data area, page 0
+    char magic[4];               // "QLSD"
+    std::uint8_t mode, columns;  // BIOS video service 0Fh
+    std::uint16_t segment;       // the segment dumped
+    std::uint8_t cursor_column;  // BIOS data area, page 0
     std::uint8_t cursor_row;
-    std::int16_t mouse_buttons;     // the mouse driver's own state (function 0003h), never the scripted one
+    std::int16_t mouse_buttons;  // the mouse driver's own state (function 0003h), never the scripted one
     std::int16_t mouse_x, mouse_y;
-    std::uint16_t tick_offset;      // the interrupt 1Ch vector
+    std::uint16_t tick_offset;  // the interrupt 1Ch vector
     std::uint16_t tick_segment;
-    std::uint16_t ticks_seen;       // ticks that reached this helper's own 1Ch handler
-    std::uint16_t helper_segment;   // where this helper is resident
-    std::uint16_t bios_ticks;       // low word of the BIOS tick count
-    std::uint8_t mouse_driver;      // 1 when interrupt 33h has a handler
+    std::uint16_t ticks_seen;      // ticks that reached this helper's own 1Ch handler
+    std::uint16_t helper_segment;  // where this helper is resident
+    std::uint16_t bios_ticks;      // low word of the BIOS tick count
+    std::uint8_t mouse_driver;     // 1 when interrupt 33h has a handler
     std::uint8_t reserved;
-    std::uint16_t break_offset;     // the interrupt 23h vector
+    std::uint16_t break_offset;  // the interrupt 23h vector
     std::uint16_t break_segment;
 };
 static_assert(sizeof(dump_header) == 32);
@@ -352,7 +352,10 @@ std::uint16_t operation_size(const std::uint8_t* p, std::uint16_t left) {
 void set_screen(const std::uint8_t* p) {
     if (p[1] != 0xFF) {
         std::uint16_t ax = p[1];
-        asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : "+a"(ax) : : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
+        asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                     : "+a"(ax)
+                     :
+                     : "ebx", "ecx", "edx", "esi", "edi", "cc", "memory");
     }
     const std::uint8_t mode = machine.bios_video_mode().mode;
     copy_to_far(video_segment(mode), 0, p + 4, screen_bytes);

@@ -115,10 +115,8 @@ TEST(MouseDriver, PointerShowsOnlyWhenVisibleSoftwareAndPlaced) {
         bool visible;
     };
     const row rows[] = {
-        {"all set", true, true, 0, true, true},
-        {"no driver", false, true, 0, true, false},
-        {"hidden", true, false, 0, true, false},
-        {"hardware cursor", true, true, 1, true, false},
+        {"all set", true, true, 0, true, true},         {"no driver", false, true, 0, true, false},
+        {"hidden", true, false, 0, true, false},        {"hardware cursor", true, true, 1, true, false},
         {"no report yet", true, true, 0, false, false},
     };
     for (const row& r : rows) {

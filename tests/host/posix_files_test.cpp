@@ -1,15 +1,15 @@
 // DOS file handles over real files in a temporary directory.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <string>
-#include <vector>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/host/posix_files.h"
 #include "temp_dir.h"
@@ -22,8 +22,8 @@ TEST(PosixFiles, ErrnoStandsForTheDosCode) {
         int error;
         std::uint16_t code;
     };
-    for (const row& r : {row{ENOENT, 2}, row{ENOTDIR, 3}, row{EMFILE, 4}, row{ENFILE, 4}, row{EACCES, 5},
-                         row{EPERM, 5}, row{EROFS, 5}, row{EISDIR, 5}, row{EBADF, 6}, row{ENOSPC, 0xFF}})
+    for (const row& r : {row{ENOENT, 2}, row{ENOTDIR, 3}, row{EMFILE, 4}, row{ENFILE, 4}, row{EACCES, 5}, row{EPERM, 5},
+                         row{EROFS, 5}, row{EISDIR, 5}, row{EBADF, 6}, row{ENOSPC, 0xFF}})
         EXPECT_EQ(platform::host::dos_code_from_errno(r.error), r.code) << r.error;
 }
 
@@ -55,9 +55,9 @@ TEST(PosixFiles, ANameIsFoundWithoutRegardToCaseAsDosWouldFindIt) {
     };
     const row rows[] = {
         {"QL_CONFG.DEF", {"ql_confg.def"}, "ql_confg.def"},
-        {"QL_CONFG.DEF", {"Ql_Confg.Def", "ql_confg.def"}, "Ql_Confg.Def"},     // the first in byte order
+        {"QL_CONFG.DEF", {"Ql_Confg.Def", "ql_confg.def"}, "Ql_Confg.Def"},                  // the first in byte order
         {"ql_confg.def", {"ql_confg.DEF", "QL_CONFG.DEF", "Ql_confg.def"}, "QL_CONFG.DEF"},  // the upper-case one
-        {"QL_CONFG.DEF", {"QL_CONFG.DEF", "ql_confg.def"}, "QL_CONFG.DEF"},     // the exact name first
+        {"QL_CONFG.DEF", {"QL_CONFG.DEF", "ql_confg.def"}, "QL_CONFG.DEF"},                  // the exact name first
         {"QL_CONFG.DEF", {"QL_CONFG.DE", "QL_CONFG.DEFX", "qL_cOnFg.dEf~"}, ""},
         {"sub/QL_CONFG.DEF", {"sub/ql_confg.def"}, "sub/ql_confg.def"},
     };

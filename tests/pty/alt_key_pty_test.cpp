@@ -22,7 +22,10 @@ TEST(AltKeyPty, AltKeysAreIgnoredAndEscapeStillEnds) {
     ASSERT_TRUE(term.wait_until([&] { return highlighted(term, 16); }));
 
     // Alt+h, Alt+Shift+Q, Alt+1, Alt+Enter, Alt+Ctrl+C, Alt+é: each one write, as a terminal sends it.
-    for (const std::string keys : {"\x1bh", "\x1bQ", "\x1b" "1", "\x1b\r", "\x1b\x03", "\x1b\xc3\xa9"}) {
+    for (const std::string keys : {"\x1bh", "\x1bQ",
+                                   "\x1b"
+                                   "1",
+                                   "\x1b\r", "\x1b\x03", "\x1b\xc3\xa9"}) {
         term.send(keys);
         ASSERT_FALSE(term.wait_for_exit(100ms).has_value()) << "ended by ESC " << keys.substr(1);
     }

@@ -1,8 +1,8 @@
 // The two arguments a Unix user tries first, and every other argument left unread.
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/wait.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pty_checks.h"
@@ -25,8 +25,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
         std::string text;
     };
     const std::string version = "qlhelp " QLHELP_VERSION "\n";
-    for (const expectation& e : {expectation{"--help", "Usage: qlhelp [--help | --version]\n"},
-                                 expectation{"--version", version}}) {
+    for (const expectation& e :
+         {expectation{"--help", "Usage: qlhelp [--help | --version]\n"}, expectation{"--version", version}}) {
         SCOPED_TRACE(e.argument);
         pty_terminal term(with_arguments({e.argument}, true));
         term.start();
@@ -86,8 +86,10 @@ namespace {
 TEST(FrontDoor, MakeRunStartsTheViewer) {
     launch_options options;
     options.program = "/bin/sh";
-    options.arguments = {"-c", "export PATH=/usr/local/bin:/usr/bin:/bin; unset MAKEFLAGS MFLAGS MAKELEVEL; "
-                               "exec make -s -C '" QLHELP_SOURCE_DIR "' -o configure -o deps run BUILD='" QLHELP_BUILD_DIR "'"};
+    options.arguments = {"-c",
+                         "export PATH=/usr/local/bin:/usr/bin:/bin; unset MAKEFLAGS MFLAGS MAKELEVEL; "
+                         "exec make -s -C '" QLHELP_SOURCE_DIR "' -o configure -o deps run BUILD='" QLHELP_BUILD_DIR
+                         "'"};
     pty_terminal term(options);
     term.start();
     ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP")) << term.output();

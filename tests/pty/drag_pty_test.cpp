@@ -56,11 +56,11 @@ TEST(DragPty, HoldingTheLeftButtonDownTheListShowsEachPageInTurn) {
     // Each entry reached with the button held is selected after its own pause, during which the
     // entry before it and that entry's page are on the screen.
     struct step {
-        int row;                   // where the pointer goes
-        std::string_view shown;    // the option name of the page on the screen meanwhile
+        int row;                 // where the pointer goes
+        std::string_view shown;  // the option name of the page on the screen meanwhile
     };
-    for (const step s : {step{5, "Add Product"}, step{6, "Delete Product"}, step{7, "Modify Product"},
-                         step{8, "Select Product"}}) {
+    for (const step s :
+         {step{5, "Add Product"}, step{6, "Delete Product"}, step{7, "Modify Product"}, step{8, "Select Product"}}) {
         SCOPED_TRACE("to row " + std::to_string(s.row));
         term.mouse_move(s.row, list_column);
         ASSERT_TRUE(paused_on(term, s.row - 1, 27, s.shown));

@@ -2,9 +2,9 @@
 // screen in a real pseudo-terminal and Escape ends it with status 0. Run by package_test.sh and
 // dist_test.sh, which name the binary in QLHELP_UNDER_TEST; QLHELP_TERM names the terminal (else
 // xterm-256color), and QLHELP_BARE_ENVIRONMENT=1 gives the viewer TERM and nothing else.
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
-#include <gtest/gtest.h>
 
 #include "pty_checks.h"
 

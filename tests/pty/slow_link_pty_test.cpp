@@ -1,9 +1,9 @@
 // A slow link (SSH over a congested network, a serial line): the terminal takes the viewer's output
 // at 2 KB/s, so the viewer's writes are held up for long stretches while keys go on coming. No key
 // is taken apart into an Escape and letters, and none is lost.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -101,7 +101,8 @@ TEST(SlowLinkPty, ADownWhoseHalvesComeWhileAWriteIsHeldUpIsStillOneDown) {
     const auto gap_ms = std::chrono::duration_cast<std::chrono::milliseconds>(widest_gap).count();
     const bool ended = v.term.wait_for_exit_unread(0ms).has_value();
     // Halves sent as far apart as the time-out are an Escape and two letters by right.
-    if (ended && gap_ms >= 30) GTEST_SKIP() << "the machine was too busy: halves of a Down went " << gap_ms << " ms apart";
+    if (ended && gap_ms >= 30)
+        GTEST_SKIP() << "the machine was too busy: halves of a Down went " << gap_ms << " ms apart";
     ASSERT_FALSE(ended) << "a Down was taken as Escape after " << downs << " Downs";
     v.term.send(unsent);
     expect_every_down_counted(v, downs);

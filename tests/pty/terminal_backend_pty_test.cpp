@@ -1,12 +1,12 @@
 // The terminal back-end under stress, on a real pseudo-terminal: a stop and continue with input
 // waiting, a flood of keys, a storm of resizes, and terminals the host has no terminfo entry for.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 #include "hostile_terminfo.h"
 #include "pty_harness.h"
@@ -40,7 +40,6 @@ struct viewer : testing_pc::running_viewer {
         term.send("\x1b");
         return term.wait_for_exit();
     }
-
 };
 
 std::size_t occurrences(const std::string& haystack, std::string_view needle) {
@@ -133,9 +132,10 @@ TEST(TerminalBackendPty, AFloodOfKeysCostsBoundedMemoryAndEscapeStillEnds) {
     const auto end = v.escape();
     ASSERT_TRUE(end.has_value()) << "Escape after the flood did not end the viewer";
     EXPECT_TRUE(end->exited_with(0));
-    std::printf("%zu MB of Downs taken in %.2f s; Escape acted %.3f s after it was sent; peak memory %ld KiB "
-                "(%ld KiB without the flood)\n",
-                flood_bytes >> 20, poured, seconds_since(escape_sent), end->usage.ru_maxrss, baseline_kib);
+    std::printf(
+        "%zu MB of Downs taken in %.2f s; Escape acted %.3f s after it was sent; peak memory %ld KiB "
+        "(%ld KiB without the flood)\n",
+        flood_bytes >> 20, poured, seconds_since(escape_sent), end->usage.ru_maxrss, baseline_kib);
 #if QLHELP_UNDER_ASAN
     // The sanitizer keeps freed blocks in quarantine by design, so its figures say nothing here.
 #else
@@ -203,8 +203,8 @@ launch_options without_terminfo(const std::string& term) {
                            "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
     if (private_mounts_allowed()) {
         options.program = "/usr/bin/unshare";
-        options.arguments = {"--user", "--map-root-user", "--mount", "/bin/sh", "-c", hide_system_terminfo, empty,
-                             QLHELP_BINARY};
+        options.arguments = {"--user", "--map-root-user",    "--mount", "/bin/sh",
+                             "-c",     hide_system_terminfo, empty,     QLHELP_BINARY};
     }
     return options;
 }
@@ -217,12 +217,12 @@ bool system_knows(const std::string& term) {
     return std::system(command.c_str()) == 0;
 }
 
-#define SKIP_WHERE_THE_SYSTEM_KNOWS(term)                                                                     \
-    do {                                                                                                      \
-        if (!private_mounts_allowed() && system_knows(term))                                                  \
-            GTEST_SKIP() << "no private mount namespace here (unshare --user --mount is refused), and the "   \
-                            "system's terminfo has an entry for \""                                            \
-                         << (term) << "\"";                                                                   \
+#define SKIP_WHERE_THE_SYSTEM_KNOWS(term)                                                                   \
+    do {                                                                                                    \
+        if (!private_mounts_allowed() && system_knows(term))                                                \
+            GTEST_SKIP() << "no private mount namespace here (unshare --user --mount is refused), and the " \
+                            "system's terminfo has an entry for \""                                         \
+                         << (term) << "\"";                                                                 \
     } while (false)
 
 std::string param_name(const testing::TestParamInfo<const char*>& info) {
@@ -282,8 +282,7 @@ std::string first_difference(const pty_terminal& a, const pty_terminal& b) {
             const VTermScreenCell y = b.cell(row, column);
             // An erased cell holds no character, where the other may have a space written.
             const auto shown = [](const VTermScreenCell& c) { return c.chars[0] == 0 ? U' ' : c.chars[0]; };
-            if (shown(x) != shown(y) || !testing_pc::same_colour(x.fg, y.fg) ||
-                !testing_pc::same_colour(x.bg, y.bg))
+            if (shown(x) != shown(y) || !testing_pc::same_colour(x.fg, y.fg) || !testing_pc::same_colour(x.bg, y.bg))
                 return "cell (" + std::to_string(row) + "," + std::to_string(column) + ")";
         }
     return "";
@@ -306,7 +305,8 @@ TEST(TerminalBackendPty, AnEntryWhoseMovesAskForStringsGivesTheNormalScreen) {
         EXPECT_TRUE(hostile.term.wait_until([&] {
             normal.term.drain();
             return first_difference(normal.term, hostile.term).empty();
-        })) << "after " << step << " Downs: " << first_difference(normal.term, hostile.term);
+        })) << "after "
+            << step << " Downs: " << first_difference(normal.term, hostile.term);
         normal.term.send(down);
         hostile.term.send(down);
     }

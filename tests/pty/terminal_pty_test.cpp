@@ -1,6 +1,6 @@
 // The whole program on a real pseudo-terminal, as a user at a terminal emulator sees it.
-#include <csignal>
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include "pty_checks.h"
 
@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(refused_case{"output_pipe", {.output_to_pipe = true}, "qlhelp: standard output is not a terminal"},
                     refused_case{"input_null", {.input_from_null = true}, "qlhelp: standard input is not a terminal"},
                     refused_case{"dumb", {.term = "dumb"}, "qlhelp: the terminal \"dumb\" cannot"},
-                    refused_case{"unknown", {.term = "no-such-terminal"},
+                    refused_case{"unknown",
+                                 {.term = "no-such-terminal"},
                                  "qlhelp: the terminal \"no-such-terminal\" is unknown here; install its terminfo "
                                  "entry (package ncurses-term) or run with TERM=xterm-256color"},
                     refused_case{"no_term", {.term = ""}, "qlhelp: TERM is not set"}),
@@ -219,13 +220,12 @@ TEST_P(TerminalPtyOtherTerminals, OpensAndEnds) {
     EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, TerminalPtyOtherTerminals,
-    testing::Values(other_terminal_case{"ascii_locale", {.locale = "C"}},
-                    other_terminal_case{"eight_colours", {.term = "xterm"}},
-                    other_terminal_case{"vt100", {.term = "vt100"}},
-                    other_terminal_case{"monochrome_xterm", {.term = "xterm-mono"}}),
-    [](const testing::TestParamInfo<other_terminal_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPtyOtherTerminals,
+                         testing::Values(other_terminal_case{"ascii_locale", {.locale = "C"}},
+                                         other_terminal_case{"eight_colours", {.term = "xterm"}},
+                                         other_terminal_case{"vt100", {.term = "vt100"}},
+                                         other_terminal_case{"monochrome_xterm", {.term = "xterm-mono"}}),
+                         [](const testing::TestParamInfo<other_terminal_case>& info) { return info.param.name; });
 
 TEST(TerminalPty, AsciiLocaleSendsOnlyAscii) {
     viewer v({.locale = "C"});

@@ -1,14 +1,14 @@
 // Signals that reach the whole program on a real pseudo-terminal: every one that ends it hands the
 // terminal back, even when the terminal has stopped reading.
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
 
 #include "pty_checks.h"
 
@@ -36,7 +36,6 @@ struct viewer : testing_pc::running_viewer {
         for (int row = 4; row <= 21; ++row) text += term.text(row, 18, 62);
         return text;
     }
-
 };
 
 using testing_pc::expect_handed_back;
@@ -57,30 +56,20 @@ TEST_P(TtySignalsDeadly, HandsTheTerminalBackBeforeItEnds) {
     v.term.signal(GetParam().number);
     const auto end = v.term.wait_for_exit();
     ASSERT_TRUE(end.has_value()) << "still running";
-    if (GetParam().ends_with_zero)
-        EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
-    else
-        EXPECT_TRUE(end->killed_by(GetParam().number)) << "wait status " << end->wait_status;
+    if (GetParam().ends_with_zero) EXPECT_TRUE(end->exited_with(0)) << "wait status " << end->wait_status;
+    else EXPECT_TRUE(end->killed_by(GetParam().number)) << "wait status " << end->wait_status;
     expect_handed_back(v.term, v.before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsDeadly,
-                         testing::Values(deadly_case{"PIPE", SIGPIPE, true},
-                                         deadly_case{"USR1", SIGUSR1, false},
-                                         deadly_case{"USR2", SIGUSR2, false},
-                                         deadly_case{"ALRM", SIGALRM, false},
-                                         deadly_case{"VTALRM", SIGVTALRM, false},
-                                         deadly_case{"PROF", SIGPROF, false},
-                                         deadly_case{"XCPU", SIGXCPU, false},
-                                         deadly_case{"XFSZ", SIGXFSZ, false},
-                                         deadly_case{"TRAP", SIGTRAP, false},
-                                         deadly_case{"SYS", SIGSYS, false},
-                                         deadly_case{"STKFLT", SIGSTKFLT, false},
-                                         deadly_case{"PWR", SIGPWR, false},
-                                         deadly_case{"IO", SIGIO, false},
-                                         deadly_case{"RTMIN", SIGRTMIN, false},
-                                         deadly_case{"RTMAX", SIGRTMAX, false},
-                                         deadly_case{"ABRT", SIGABRT, false}),
+                         testing::Values(deadly_case{"PIPE", SIGPIPE, true}, deadly_case{"USR1", SIGUSR1, false},
+                                         deadly_case{"USR2", SIGUSR2, false}, deadly_case{"ALRM", SIGALRM, false},
+                                         deadly_case{"VTALRM", SIGVTALRM, false}, deadly_case{"PROF", SIGPROF, false},
+                                         deadly_case{"XCPU", SIGXCPU, false}, deadly_case{"XFSZ", SIGXFSZ, false},
+                                         deadly_case{"TRAP", SIGTRAP, false}, deadly_case{"SYS", SIGSYS, false},
+                                         deadly_case{"STKFLT", SIGSTKFLT, false}, deadly_case{"PWR", SIGPWR, false},
+                                         deadly_case{"IO", SIGIO, false}, deadly_case{"RTMIN", SIGRTMIN, false},
+                                         deadly_case{"RTMAX", SIGRTMAX, false}, deadly_case{"ABRT", SIGABRT, false}),
                          [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
 
 TEST(TtySignals, SignalIgnoredAtStartStaysIgnored) {

@@ -52,7 +52,7 @@ TEST(WindowSizePty, TooSmallAtTheStartWaitsForIt) {
     ASSERT_TRUE(term.wait_for_text(19, 0, note));
     EXPECT_FALSE(anywhere(term, "Quillory", 20, 70)) << "nothing of the screen in a window too small";
     term.send("\x1b[B\x1b[B q\r");  // keys that would change the selection
-    term.click(10, 10);            // and a click on a topic
+    term.click(10, 10);             // and a click on a topic
     EXPECT_FALSE(term.wait_for_exit(200ms).has_value());
 
     term.resize(80, 22);  // still too small: the note says so
@@ -100,8 +100,8 @@ TEST(WindowSizePty, AShrinkThatStillFitsLeavesNoCopyAboveTheScreen) {
         ASSERT_TRUE(term.wait_until([&] {
             return whole_screen(term, program_author_row) && term.text(4, 2, 11) == "Add Product" &&
                    term.text(21, 2, 10) == "Mouse Help" && !anywhere(term, "Product", 3, 80);
-        })) << "row 0: " << term.text(0, 0, 80) << "\nrow 3: " << term.text(3, 0, 80)
-            << "\nrow 4: " << term.text(4, 0, 80);
+        })) << "row 0: "
+            << term.text(0, 0, 80) << "\nrow 3: " << term.text(3, 0, 80) << "\nrow 4: " << term.text(4, 0, 80);
     }
     testing_pc::expect_escape_ends_quietly(term);
 }

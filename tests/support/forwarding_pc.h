@@ -47,7 +47,9 @@ public:
     void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) override {
         inner_.poke16(segment, offset, word);
     }
-    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override { return inner_.peek16(segment, offset); }
+    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override {
+        return inner_.peek16(segment, offset);
+    }
     void wait_for_tick() override { inner_.wait_for_tick(); }
     platform::far_pointer tick_counter_address() override { return inner_.tick_counter_address(); }
     std::uint16_t mouse_reset() override { return inner_.mouse_reset(); }

@@ -147,8 +147,8 @@ struct look {
 
 inline std::string describe(const look& l) {
     std::ostringstream s;
-    s << "U+" << std::hex << static_cast<std::uint32_t>(l.character) << std::dec << " fg " << l.fg << " bg "
-      << l.bg << (l.bold ? " bold" : "") << (l.underline ? " underline" : "") << (l.reverse ? " reverse" : "");
+    s << "U+" << std::hex << static_cast<std::uint32_t>(l.character) << std::dec << " fg " << l.fg << " bg " << l.bg
+      << (l.bold ? " bold" : "") << (l.underline ? " underline" : "") << (l.reverse ? " reverse" : "");
     return s.str();
 }
 
@@ -238,19 +238,17 @@ inline look seen_look(const terminal& t, int row, int column) {
 }
 
 // Every cell of the 80x25 screen: the written ones as `shown` says, the others as the prefill left them.
-inline ::testing::AssertionResult screen_matches(const terminal& t, const cell_array& shown, const written_array& written,
-                                          const terminal_caps& caps, bool prefilled = true) {
+inline ::testing::AssertionResult screen_matches(const terminal& t, const cell_array& shown,
+                                                 const written_array& written, const terminal_caps& caps,
+                                                 bool prefilled = true) {
     int failures = 0;
     std::ostringstream message;
     for (int row = 0; row < screen_rows; ++row) {
         for (int column = 0; column < screen_columns; ++column) {
             look want;
-            if (written[at(row, column)] != 0)
-                want = expected_look(shown[at(row, column)], caps);
-            else if (prefilled)
-                want = prefill_look(row, column);
-            else
-                continue;
+            if (written[at(row, column)] != 0) want = expected_look(shown[at(row, column)], caps);
+            else if (prefilled) want = prefill_look(row, column);
+            else continue;
             const look got = seen_look(t, row, column);
             if (!(got == want) && ++failures <= 10)
                 message << "\n  cell (" << row << "," << column << ") word " << std::hex << shown[at(row, column)]
@@ -318,14 +316,10 @@ inline scanned scan(std::string_view bytes, std::string_view own_controls = {}) 
                    static_cast<unsigned char>(bytes[j]) <= 0x3F)
                 ++j;
             const char final = j < bytes.size() ? bytes[j] : '\0';
-            if (final == 'm')
-                ++s.csi_sgr;
-            else if (final == 'H')
-                ++s.csi_position;
-            else if (final == 'C')
-                ++s.csi_forward;
-            else
-                ++s.other_escapes;
+            if (final == 'm') ++s.csi_sgr;
+            else if (final == 'H') ++s.csi_position;
+            else if (final == 'C') ++s.csi_forward;
+            else ++s.other_escapes;
             i = j;
         } else if (b == 0x1B && i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')')) {
             ++s.other_escapes;

@@ -1,15 +1,15 @@
 #include "pty_harness.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #if defined(__APPLE__)
@@ -242,10 +242,8 @@ int pty_terminal::on_termprop(VTermProp prop, VTermValue* value, void* self) {
 
 void pty_terminal::on_output(const char* bytes, std::size_t length, void* self) {
     auto* terminal = static_cast<pty_terminal*>(self);
-    if (terminal->capture_ != nullptr)
-        terminal->capture_->append(bytes, length);
-    else
-        terminal->send(std::string_view(bytes, length));
+    if (terminal->capture_ != nullptr) terminal->capture_->append(bytes, length);
+    else terminal->send(std::string_view(bytes, length));
 }
 
 bool pty_terminal::read_some(std::chrono::milliseconds timeout) {
@@ -309,10 +307,8 @@ void pty_terminal::reap(int options) {
     rusage usage{};
     const pid_t done = wait4(child_, &status, WNOHANG | options, &usage);
     if (done != child_) return;
-    if (WIFSTOPPED(status))
-        stopped_ = true;
-    else if (WIFEXITED(status) || WIFSIGNALED(status))
-        ended_ = ending{status, usage};
+    if (WIFSTOPPED(status)) stopped_ = true;
+    else if (WIFEXITED(status) || WIFSIGNALED(status)) ended_ = ending{status, usage};
 }
 
 bool pty_terminal::wait_until(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {

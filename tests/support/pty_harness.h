@@ -3,17 +3,17 @@
 // program put it in.
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <vterm.h>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <vterm.h>
 
 #include "temp_dir.h"
 
@@ -22,15 +22,15 @@ namespace testing_pc {
 struct launch_options {
     int columns = 80;
     int rows = 25;
-    std::string term = "xterm-256color";  // empty: TERM unset
-    std::string locale = "C.UTF-8";       // LANG and LC_ALL; empty: neither is set
-    bool output_to_pipe = false;          // standard output a pipe instead of the terminal
-    bool input_from_null = false;         // standard input /dev/null instead of the terminal
-    std::string program{};                 // empty: QLHELP_BINARY
-    std::vector<std::string> arguments{};  // after the program's name
-    std::vector<int> ignored_signals{};    // ignored when the program starts, as a parent may leave them
+    std::string term = "xterm-256color";     // empty: TERM unset
+    std::string locale = "C.UTF-8";          // LANG and LC_ALL; empty: neither is set
+    bool output_to_pipe = false;             // standard output a pipe instead of the terminal
+    bool input_from_null = false;            // standard input /dev/null instead of the terminal
+    std::string program{};                   // empty: QLHELP_BINARY
+    std::vector<std::string> arguments{};    // after the program's name
+    std::vector<int> ignored_signals{};      // ignored when the program starts, as a parent may leave them
     std::vector<std::string> environment{};  // further NAME=value entries
-    std::optional<std::string> settings{};    // QL_CONFG.DEF of these bytes in the program's folder
+    std::optional<std::string> settings{};   // QL_CONFG.DEF of these bytes in the program's folder
 };
 
 // How the program ended.
@@ -102,9 +102,9 @@ public:
     bool cursor_visible() const { return cursor_visible_; }
     int mouse_mode() const { return mouse_mode_; }  // VTERM_PROP_MOUSE_*
 
-    const std::string& output() const { return output_; }          // every byte written to the terminal
+    const std::string& output() const { return output_; }            // every byte written to the terminal
     const std::string& pipe_output() const { return pipe_output_; }  // with output_to_pipe
-    termios settings() const;                                       // the terminal's settings now
+    termios settings() const;                                        // the terminal's settings now
     pid_t pid() const { return child_; }
 
 private:

@@ -12,7 +12,8 @@ std::string dump(const platform::host::video_memory& video, std::uint16_t segmen
     std::string out;
     const auto& words = video.screen(segment);
     for (int row = first_row; row <= last_row; ++row) {
-        for (int column = left; column <= right; ++column) cell(words[static_cast<std::size_t>(row * 80 + column)], out);
+        for (int column = left; column <= right; ++column)
+            cell(words[static_cast<std::size_t>(row * 80 + column)], out);
         out += '\n';
     }
     return out;

@@ -1,9 +1,9 @@
 #include "temp_dir.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace testing_pc {
 

@@ -13,8 +13,8 @@
 #include "control/program.h"
 #include "forwarding_pc.h"
 #include "help/topic_list.h"
-#include "platform/runtime.h"
 #include "platform/host/video_memory.h"
+#include "platform/runtime.h"
 #include "scripted_pc.h"
 
 namespace testing_pc {

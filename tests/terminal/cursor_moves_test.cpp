@@ -85,7 +85,7 @@ TEST(CursorMoves, NoLineFeedWhileTheTerminalsHeightIsNotKnown) {
 TEST(CursorMoves, TheTerminalsOwnFormsAreFilledIn) {
     terminal_caps caps;
     caps.move_cursor = capability_template::of("\x1b=%p1%' '%+%c%p2%' '%+%c", 2);  // the VT52 dialect's
-    caps.column_address = capability_template::of("\x1b[%i%p1%d`", 1);  // longer: not taken
+    caps.column_address = capability_template::of("\x1b[%i%p1%d`", 1);             // longer: not taken
     const cursor_moves moves(caps);
     std::string out;
     moves.append(-1, -1, 7, 9, out);

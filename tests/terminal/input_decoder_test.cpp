@@ -13,12 +13,9 @@ namespace platform::terminal {
 
 // How gtest shows an event.
 inline void PrintTo(const input_event& e, std::ostream* os) {
-    if (e.type == input_event::kind::key)
-        *os << (e.key.extended ? "ext " : "ch ") << int(e.key.code);
-    else if (e.type == input_event::kind::position)
-        *os << "cursor at " << e.position.row << "," << e.position.column;
-    else
-        *os << "mouse " << e.mouse.column << "," << e.mouse.row << " buttons " << e.mouse.buttons;
+    if (e.type == input_event::kind::key) *os << (e.key.extended ? "ext " : "ch ") << int(e.key.code);
+    else if (e.type == input_event::kind::position) *os << "cursor at " << e.position.row << "," << e.position.column;
+    else *os << "mouse " << e.mouse.column << "," << e.mouse.row << " buttons " << e.mouse.buttons;
 }
 
 namespace {
@@ -81,8 +78,7 @@ std::vector<chunk> bytewise(const std::string& bytes, std::uint64_t gap) {
 }
 
 std::string x10(int b, int x, int y) {
-    return std::string("\x1b[M") + static_cast<char>(b + 32) + static_cast<char>(x + 32) +
-           static_cast<char>(y + 32);
+    return std::string("\x1b[M") + static_cast<char>(b + 32) + static_cast<char>(x + 32) + static_cast<char>(y + 32);
 }
 
 std::string printable(const std::string& s) {
@@ -103,58 +99,166 @@ struct key_case {
 
 const std::vector<key_case> key_forms = {
     // Cursor keys, CSI and SS3.
-    {"\x1b[A", ext(72)}, {"\x1bOA", ext(72)}, {"\x1b[B", ext(80)}, {"\x1bOB", ext(80)},
-    {"\x1b[C", ext(77)}, {"\x1bOC", ext(77)}, {"\x1b[D", ext(75)}, {"\x1bOD", ext(75)},
+    {"\x1b[A", ext(72)},
+    {"\x1bOA", ext(72)},
+    {"\x1b[B", ext(80)},
+    {"\x1bOB", ext(80)},
+    {"\x1b[C", ext(77)},
+    {"\x1bOC", ext(77)},
+    {"\x1b[D", ext(75)},
+    {"\x1bOD", ext(75)},
     // Home and End in all their forms.
-    {"\x1b[H", ext(71)}, {"\x1bOH", ext(71)}, {"\x1b[1~", ext(71)}, {"\x1b[7~", ext(71)},
-    {"\x1b[F", ext(79)}, {"\x1bOF", ext(79)}, {"\x1b[4~", ext(79)}, {"\x1b[8~", ext(79)},
+    {"\x1b[H", ext(71)},
+    {"\x1bOH", ext(71)},
+    {"\x1b[1~", ext(71)},
+    {"\x1b[7~", ext(71)},
+    {"\x1b[F", ext(79)},
+    {"\x1bOF", ext(79)},
+    {"\x1b[4~", ext(79)},
+    {"\x1b[8~", ext(79)},
     // The editing keypad.
-    {"\x1b[5~", ext(73)}, {"\x1b[6~", ext(81)}, {"\x1b[2~", ext(82)}, {"\x1b[3~", ext(83)},
+    {"\x1b[5~", ext(73)},
+    {"\x1b[6~", ext(81)},
+    {"\x1b[2~", ext(82)},
+    {"\x1b[3~", ext(83)},
     // F1..F4: SS3, VT220 and the Linux console (which has F5 too).
-    {"\x1bOP", ext(59)}, {"\x1bOQ", ext(60)}, {"\x1bOR", ext(61)}, {"\x1bOS", ext(62)},
-    {"\x1b[11~", ext(59)}, {"\x1b[12~", ext(60)}, {"\x1b[13~", ext(61)}, {"\x1b[14~", ext(62)},
-    {"\x1b[[A", ext(59)}, {"\x1b[[B", ext(60)}, {"\x1b[[C", ext(61)}, {"\x1b[[D", ext(62)},
+    {"\x1bOP", ext(59)},
+    {"\x1bOQ", ext(60)},
+    {"\x1bOR", ext(61)},
+    {"\x1bOS", ext(62)},
+    {"\x1b[11~", ext(59)},
+    {"\x1b[12~", ext(60)},
+    {"\x1b[13~", ext(61)},
+    {"\x1b[14~", ext(62)},
+    {"\x1b[[A", ext(59)},
+    {"\x1b[[B", ext(60)},
+    {"\x1b[[C", ext(61)},
+    {"\x1b[[D", ext(62)},
     {"\x1b[[E", ext(63)},
     // F5..F12.
-    {"\x1b[15~", ext(63)}, {"\x1b[17~", ext(64)}, {"\x1b[18~", ext(65)}, {"\x1b[19~", ext(66)},
-    {"\x1b[20~", ext(67)}, {"\x1b[21~", ext(68)}, {"\x1b[23~", ext(133)}, {"\x1b[24~", ext(134)},
+    {"\x1b[15~", ext(63)},
+    {"\x1b[17~", ext(64)},
+    {"\x1b[18~", ext(65)},
+    {"\x1b[19~", ext(66)},
+    {"\x1b[20~", ext(67)},
+    {"\x1b[21~", ext(68)},
+    {"\x1b[23~", ext(133)},
+    {"\x1b[24~", ext(134)},
     // Shift with a cursor or editing key is the key itself: xterm's 1;2 and n;2, rxvt's a..d and n $.
-    {"\x1b[1;2A", ext(72)}, {"\x1b[1;2B", ext(80)}, {"\x1b[1;2H", ext(71)}, {"\x1b[1;2F", ext(79)},
-    {"\x1b[5;2~", ext(73)}, {"\x1b[2;2~", ext(82)}, {"\x1b[a", ext(72)}, {"\x1b[b", ext(80)},
-    {"\x1b[c", ext(77)}, {"\x1b[d", ext(75)}, {"\x1b[2$", ext(82)}, {"\x1b[3$", ext(83)}, {"\x1b[7$", ext(71)},
+    {"\x1b[1;2A", ext(72)},
+    {"\x1b[1;2B", ext(80)},
+    {"\x1b[1;2H", ext(71)},
+    {"\x1b[1;2F", ext(79)},
+    {"\x1b[5;2~", ext(73)},
+    {"\x1b[2;2~", ext(82)},
+    {"\x1b[a", ext(72)},
+    {"\x1b[b", ext(80)},
+    {"\x1b[c", ext(77)},
+    {"\x1b[d", ext(75)},
+    {"\x1b[2$", ext(82)},
+    {"\x1b[3$", ext(83)},
+    {"\x1b[7$", ext(71)},
     // Ctrl: xterm's 1;5 and n;5, SS3 with the modifier alone, rxvt's SS3 a..d and n ^.
-    {"\x1b[1;5A", ext(141)}, {"\x1b[1;5B", ext(145)}, {"\x1b[1;5C", ext(116)}, {"\x1b[1;5D", ext(115)},
-    {"\x1b[1;5H", ext(119)}, {"\x1b[1;5F", ext(117)}, {"\x1b[5;5~", ext(132)}, {"\x1b[6;5~", ext(118)},
-    {"\x1b[2;5~", ext(146)}, {"\x1b[3;5~", ext(147)}, {"\x1bO5A", ext(141)}, {"\x1bO1;5B", ext(145)},
-    {"\x1bOa", ext(141)}, {"\x1bOb", ext(145)}, {"\x1bOc", ext(116)}, {"\x1bOd", ext(115)},
-    {"\x1b[5^", ext(132)}, {"\x1b[3^", ext(147)}, {"\x1b[7^", ext(119)}, {"\x1b[8^", ext(117)},
+    {"\x1b[1;5A", ext(141)},
+    {"\x1b[1;5B", ext(145)},
+    {"\x1b[1;5C", ext(116)},
+    {"\x1b[1;5D", ext(115)},
+    {"\x1b[1;5H", ext(119)},
+    {"\x1b[1;5F", ext(117)},
+    {"\x1b[5;5~", ext(132)},
+    {"\x1b[6;5~", ext(118)},
+    {"\x1b[2;5~", ext(146)},
+    {"\x1b[3;5~", ext(147)},
+    {"\x1bO5A", ext(141)},
+    {"\x1bO1;5B", ext(145)},
+    {"\x1bOa", ext(141)},
+    {"\x1bOb", ext(145)},
+    {"\x1bOc", ext(116)},
+    {"\x1bOd", ext(115)},
+    {"\x1b[5^", ext(132)},
+    {"\x1b[3^", ext(147)},
+    {"\x1b[7^", ext(119)},
+    {"\x1b[8^", ext(117)},
     // Alt: 1;3 and n;3, and ESC before the key's own sequence (rxvt, and terminals whose Alt sends ESC).
-    {"\x1b[1;3A", ext(152)}, {"\x1b[1;3B", ext(160)}, {"\x1b[1;3C", ext(157)}, {"\x1b[1;3D", ext(155)},
-    {"\x1b[1;3H", ext(151)}, {"\x1b[1;3F", ext(159)}, {"\x1b[5;3~", ext(153)}, {"\x1b[6;3~", ext(161)},
-    {"\x1b[2;3~", ext(162)}, {"\x1b[3;3~", ext(163)}, {"\x1b\x1b[A", ext(152)}, {"\x1b\x1b[B", ext(160)},
-    {"\x1b\x1bOB", ext(160)}, {"\x1b\x1b[6~", ext(161)}, {"\x1b\x1b[a", ext(152)}, {"\x1b\x1bOd", ext(155)},
+    {"\x1b[1;3A", ext(152)},
+    {"\x1b[1;3B", ext(160)},
+    {"\x1b[1;3C", ext(157)},
+    {"\x1b[1;3D", ext(155)},
+    {"\x1b[1;3H", ext(151)},
+    {"\x1b[1;3F", ext(159)},
+    {"\x1b[5;3~", ext(153)},
+    {"\x1b[6;3~", ext(161)},
+    {"\x1b[2;3~", ext(162)},
+    {"\x1b[3;3~", ext(163)},
+    {"\x1b\x1b[A", ext(152)},
+    {"\x1b\x1b[B", ext(160)},
+    {"\x1b\x1bOB", ext(160)},
+    {"\x1b\x1b[6~", ext(161)},
+    {"\x1b\x1b[a", ext(152)},
+    {"\x1b\x1bOd", ext(155)},
     // Several held: Alt before Ctrl before Shift, and Meta is Alt.
-    {"\x1b[1;4A", ext(152)}, {"\x1b[1;6B", ext(145)}, {"\x1b[1;7D", ext(155)}, {"\x1b[1;8C", ext(157)},
-    {"\x1b[1;9A", ext(152)}, {"\x1b[1;16B", ext(160)}, {"\x1b[3@", ext(147)}, {"\x1b\x1b[1;5A", ext(152)},
+    {"\x1b[1;4A", ext(152)},
+    {"\x1b[1;6B", ext(145)},
+    {"\x1b[1;7D", ext(155)},
+    {"\x1b[1;8C", ext(157)},
+    {"\x1b[1;9A", ext(152)},
+    {"\x1b[1;16B", ext(160)},
+    {"\x1b[3@", ext(147)},
+    {"\x1b\x1b[1;5A", ext(152)},
     // F1..F12 with Shift, Ctrl and Alt.
-    {"\x1b[1;2P", ext(84)}, {"\x1bO2P", ext(84)}, {"\x1bO1;2P", ext(84)}, {"\x1b[1;5Q", ext(95)},
-    {"\x1b[1;2R", ext(86)}, {"\x1b[1;6S", ext(97)}, {"\x1b[1;3S", ext(107)}, {"\x1b[15;2~", ext(88)},
-    {"\x1b[17;5~", ext(99)}, {"\x1b[21;3~", ext(113)}, {"\x1b[23;2~", ext(135)}, {"\x1b[24;5~", ext(138)},
+    {"\x1b[1;2P", ext(84)},
+    {"\x1bO2P", ext(84)},
+    {"\x1bO1;2P", ext(84)},
+    {"\x1b[1;5Q", ext(95)},
+    {"\x1b[1;2R", ext(86)},
+    {"\x1b[1;6S", ext(97)},
+    {"\x1b[1;3S", ext(107)},
+    {"\x1b[15;2~", ext(88)},
+    {"\x1b[17;5~", ext(99)},
+    {"\x1b[21;3~", ext(113)},
+    {"\x1b[23;2~", ext(135)},
+    {"\x1b[24;5~", ext(138)},
     {"\x1b[24;3~", ext(140)},
     // rxvt's and the Linux console's Shift+F3..F10 (the VT220's F13..F20), rxvt's Ctrl with ^ and
     // its Alt with ESC first.
-    {"\x1b[25~", ext(86)}, {"\x1b[28~", ext(88)}, {"\x1b[31~", ext(90)}, {"\x1b[34~", ext(93)},
-    {"\x1b[23$", ext(135)}, {"\x1b[11^", ext(94)}, {"\x1b[24^", ext(138)}, {"\x1b\x1b[11~", ext(104)},
-    {"\x1b\x1bOP", ext(104)}, {"\x1b\x1b[24~", ext(140)},
+    {"\x1b[25~", ext(86)},
+    {"\x1b[28~", ext(88)},
+    {"\x1b[31~", ext(90)},
+    {"\x1b[34~", ext(93)},
+    {"\x1b[23$", ext(135)},
+    {"\x1b[11^", ext(94)},
+    {"\x1b[24^", ext(138)},
+    {"\x1b\x1b[11~", ext(104)},
+    {"\x1b\x1bOP", ext(104)},
+    {"\x1b\x1b[24~", ext(140)},
     // The keypad in application mode.
-    {"\x1bOM", ch(13)}, {"\x1bOp", ch('0')}, {"\x1bOy", ch('9')}, {"\x1bOk", ch('+')},
-    {"\x1bOm", ch('-')}, {"\x1bOj", ch('*')}, {"\x1bOo", ch('/')}, {"\x1bOn", ch('.')},
+    {"\x1bOM", ch(13)},
+    {"\x1bOp", ch('0')},
+    {"\x1bOy", ch('9')},
+    {"\x1bOk", ch('+')},
+    {"\x1bOm", ch('-')},
+    {"\x1bOj", ch('*')},
+    {"\x1bOo", ch('/')},
+    {"\x1bOn", ch('.')},
     // Single bytes.
-    {"\r", ch(13)}, {"\n", ch(13)}, {"\t", ch(9)}, {"\x7f", ch(8)}, {"\b", ch(8)}, {"\x03", ch(3)},
-    {std::string(1, '\0'), ext(3)}, {" ", ch(' ')}, {"~", ch('~')},
+    {"\r", ch(13)},
+    {"\n", ch(13)},
+    {"\t", ch(9)},
+    {"\x7f", ch(8)},
+    {"\b", ch(8)},
+    {"\x03", ch(3)},
+    {std::string(1, '\0'), ext(3)},
+    {" ", ch(' ')},
+    {"~", ch('~')},
     // Code page 437 characters typed as UTF-8.
-    {"\xc3\xa9", ch(130)}, {"\xc3\xbc", ch(129)}, {"\xc3\x87", ch(128)}, {"\xc2\xa3", ch(156)},
-    {"\xce\xb1", ch(224)}, {"\xe2\x96\x91", ch(176)}, {"\xe2\x95\x94", ch(201)}, {"\xc2\xb2", ch(253)},
+    {"\xc3\xa9", ch(130)},
+    {"\xc3\xbc", ch(129)},
+    {"\xc3\x87", ch(128)},
+    {"\xc2\xa3", ch(156)},
+    {"\xce\xb1", ch(224)},
+    {"\xe2\x96\x91", ch(176)},
+    {"\xe2\x95\x94", ch(201)},
+    {"\xc2\xb2", ch(253)},
 };
 
 TEST(InputDecoder, EveryKeyForm) {
@@ -222,25 +326,72 @@ TEST(InputDecoder, LoneEscapeAfterItsTimeOut) {
 TEST(InputDecoder, AltKeys) {
     const std::vector<std::pair<std::string, std::vector<input_event>>> cases = {
         // The letters, row by row: Q..P 16..25, A..L 30..38, Z..M 44..50.
-        {"\x1bq", {ext(16)}}, {"\x1bw", {ext(17)}}, {"\x1bi", {ext(23)}}, {"\x1bp", {ext(25)}},
-        {"\x1b" "a", {ext(30)}}, {"\x1bh", {ext(35)}}, {"\x1bl", {ext(38)}},
-        {"\x1bz", {ext(44)}}, {"\x1bx", {ext(45)}}, {"\x1bm", {ext(50)}},
-        {"\x1bH", {ext(35)}}, {"\x1bQ", {ext(16)}}, {"\x1bZ", {ext(44)}},
+        {"\x1bq", {ext(16)}},
+        {"\x1bw", {ext(17)}},
+        {"\x1bi", {ext(23)}},
+        {"\x1bp", {ext(25)}},
+        {"\x1b"
+         "a",
+         {ext(30)}},
+        {"\x1bh", {ext(35)}},
+        {"\x1bl", {ext(38)}},
+        {"\x1bz", {ext(44)}},
+        {"\x1bx", {ext(45)}},
+        {"\x1bm", {ext(50)}},
+        {"\x1bH", {ext(35)}},
+        {"\x1bQ", {ext(16)}},
+        {"\x1bZ", {ext(44)}},
         // The digit row: 1..9, 0, -, = are 120..131, with Shift too.
-        {"\x1b" "1", {ext(120)}}, {"\x1b" "9", {ext(128)}}, {"\x1b" "0", {ext(129)}}, {"\x1b-", {ext(130)}},
-        {"\x1b=", {ext(131)}}, {"\x1b!", {ext(120)}}, {"\x1b)", {ext(129)}}, {"\x1b+", {ext(131)}},
+        {"\x1b"
+         "1",
+         {ext(120)}},
+        {"\x1b"
+         "9",
+         {ext(128)}},
+        {"\x1b"
+         "0",
+         {ext(129)}},
+        {"\x1b-", {ext(130)}},
+        {"\x1b=", {ext(131)}},
+        {"\x1b!", {ext(120)}},
+        {"\x1b)", {ext(129)}},
+        {"\x1b+", {ext(131)}},
         // Punctuation, as the enhanced keyboard gives it.
-        {"\x1b{", {ext(26)}}, {"\x1b}", {ext(27)}}, {"\x1b;", {ext(39)}}, {"\x1b:", {ext(39)}},
-        {"\x1b'", {ext(40)}}, {"\x1b\"", {ext(40)}}, {"\x1b`", {ext(41)}}, {"\x1b~", {ext(41)}},
-        {"\x1b\\", {ext(43)}}, {"\x1b|", {ext(43)}}, {"\x1b,", {ext(51)}}, {"\x1b<", {ext(51)}},
-        {"\x1b.", {ext(52)}}, {"\x1b>", {ext(52)}}, {"\x1b/", {ext(53)}}, {"\x1b?", {ext(53)}},
+        {"\x1b{", {ext(26)}},
+        {"\x1b}", {ext(27)}},
+        {"\x1b;", {ext(39)}},
+        {"\x1b:", {ext(39)}},
+        {"\x1b'", {ext(40)}},
+        {"\x1b\"", {ext(40)}},
+        {"\x1b`", {ext(41)}},
+        {"\x1b~", {ext(41)}},
+        {"\x1b\\", {ext(43)}},
+        {"\x1b|", {ext(43)}},
+        {"\x1b,", {ext(51)}},
+        {"\x1b<", {ext(51)}},
+        {"\x1b.", {ext(52)}},
+        {"\x1b>", {ext(52)}},
+        {"\x1b/", {ext(53)}},
+        {"\x1b?", {ext(53)}},
         // Backspace, Tab, Enter; Space is the space itself.
-        {"\x1b\x7f", {ext(14)}}, {"\x1b\b", {ext(14)}}, {"\x1b\t", {ext(165)}}, {"\x1b\r", {ext(28)}},
-        {"\x1b\n", {ext(28)}}, {"\x1b ", {ch(' ')}},
+        {"\x1b\x7f", {ext(14)}},
+        {"\x1b\b", {ext(14)}},
+        {"\x1b\t", {ext(165)}},
+        {"\x1b\r", {ext(28)}},
+        {"\x1b\n", {ext(28)}},
+        {"\x1b ", {ch(' ')}},
         // Alt+Ctrl+key, Alt with a character beyond ASCII, or with a byte that starts none: nothing.
-        {std::string("\x1b\0", 2), {}}, {"\x1b\x01", {}}, {"\x1b\x03", {}}, {"\x1b\x1a", {}}, {"\x1b\x1c", {}},
-        {"\x1b\x1f", {}}, {"\x1b\xc3\xa9", {}}, {"\x1b\xe2\x82\xac", {}}, {"\x1b\xf0\x9f\x98\x80", {}},
-        {"\x1b\x80", {}}, {"\x1b\xff", {}},
+        {std::string("\x1b\0", 2), {}},
+        {"\x1b\x01", {}},
+        {"\x1b\x03", {}},
+        {"\x1b\x1a", {}},
+        {"\x1b\x1c", {}},
+        {"\x1b\x1f", {}},
+        {"\x1b\xc3\xa9", {}},
+        {"\x1b\xe2\x82\xac", {}},
+        {"\x1b\xf0\x9f\x98\x80", {}},
+        {"\x1b\x80", {}},
+        {"\x1b\xff", {}},
     };
     for (const auto& [bytes, expected] : cases) {
         SCOPED_TRACE(printable(bytes));
@@ -364,13 +515,42 @@ TEST(InputDecoder, UnfinishedSequenceThatTimesOutIsDropped) {
 }
 
 TEST(InputDecoder, UnknownSequencesAreSwallowedWhole) {
-    for (const std::string s : {
-             "\x1b[200~", "\x1b[201~", "\x1b[?1;2c", "\x1b[>0;276;0c", "\x1b[1;1R",
-             "\x1b[?2026;2$y", "\x1b[4;1$y", "\x1b[I", "\x1b[O", "\x1b[27;5;9~", "\x1b[E", "\x1b[G", "\x1bOE",
-             "\x1b[99~", "\x1b[3 q", "\x1b[2A", "\x1b[5;1;1A", "\x1b[1:2A", "\x1b[8;25;80t", "\x1b[[Z",
-             "\x1b]11;rgb:ffff/ffff/ffff\x07", "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1bP>|xterm(367)\x1b\\",
-             "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\", "\x1b^x\x07", "\x1bXy\x07", "\x1b[<0;1M", "\x1b[<1;2;3;4M",
-             "\x1b[<0;1;1x", "\x1b[?1;1;1M", "\x1b[2 @", "\x1bO~", "\x1b[1;17A", "\x1b[3;99~", "\x1bO3;5A"}) {
+    for (const std::string s : {"\x1b[200~",
+                                "\x1b[201~",
+                                "\x1b[?1;2c",
+                                "\x1b[>0;276;0c",
+                                "\x1b[1;1R",
+                                "\x1b[?2026;2$y",
+                                "\x1b[4;1$y",
+                                "\x1b[I",
+                                "\x1b[O",
+                                "\x1b[27;5;9~",
+                                "\x1b[E",
+                                "\x1b[G",
+                                "\x1bOE",
+                                "\x1b[99~",
+                                "\x1b[3 q",
+                                "\x1b[2A",
+                                "\x1b[5;1;1A",
+                                "\x1b[1:2A",
+                                "\x1b[8;25;80t",
+                                "\x1b[[Z",
+                                "\x1b]11;rgb:ffff/ffff/ffff\x07",
+                                "\x1b]11;rgb:0000/0000/0000\x1b\\",
+                                "\x1bP>|xterm(367)\x1b\\",
+                                "\x1bP1$r0m\x1b\\",
+                                "\x1b_Gi=1;OK\x1b\\",
+                                "\x1b^x\x07",
+                                "\x1bXy\x07",
+                                "\x1b[<0;1M",
+                                "\x1b[<1;2;3;4M",
+                                "\x1b[<0;1;1x",
+                                "\x1b[?1;1;1M",
+                                "\x1b[2 @",
+                                "\x1bO~",
+                                "\x1b[1;17A",
+                                "\x1b[3;99~",
+                                "\x1bO3;5A"}) {
         SCOPED_TRACE(printable(s));
         EXPECT_EQ(decode("a" + s + "b"), (std::vector{ch('a'), ch('b')}));
         EXPECT_EQ(decode(bytewise("a" + s + "b", 3)), (std::vector{ch('a'), ch('b')}));
@@ -411,7 +591,10 @@ TEST(InputDecoder, OverLongSequencesAreSkippedNotKept) {
     EXPECT_EQ(decode("a\x1b[" + digits + "\x1b[Bb"), (std::vector{ch('a'), ext(80), ch('b')}));
     EXPECT_EQ(decode("a\x1bO" + digits + "Pb"), (std::vector{ch('a'), ch('b')}));
     const std::string text(5000, 'z');
-    EXPECT_EQ(decode("a\x1b]0;" + text + "\x07" "b"), (std::vector{ch('a'), ch('b')}));
+    EXPECT_EQ(decode("a\x1b]0;" + text +
+                     "\x07"
+                     "b"),
+              (std::vector{ch('a'), ch('b')}));
     EXPECT_EQ(decode("a\x1b]0;" + text + "\x1b\\b"), (std::vector{ch('a'), ch('b')}));
     EXPECT_EQ(decode("a\x1b]0;" + text + "\x1b[Cb"), (std::vector{ch('a'), ext(77), ch('b')}));
     EXPECT_EQ(decode(bytewise("a\x1b]0;" + text.substr(0, 100) + "\x1b\\b", 1)), (std::vector{ch('a'), ch('b')}));
@@ -499,9 +682,9 @@ TEST(InputDecoder, WheelIsIgnored) {
 }
 
 TEST(InputDecoder, InvalidUtf8IsDropped) {
-    for (const std::string s : {"\xff", "\xfe", "\x80", "\xbf", "\xc0\xaf", "\xc1\xbf", "\xe0\x80\x80",
-                                "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80",
-                                "\x80\x80\x80\x80\x80\x80", "\xc3\xa9\xa9"}) {
+    for (const std::string s :
+         {"\xff", "\xfe", "\x80", "\xbf", "\xc0\xaf", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+          "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80", "\x80\x80\x80\x80\x80\x80", "\xc3\xa9\xa9"}) {
         SCOPED_TRACE(printable(s));
         const std::vector<input_event> got = decode("a" + s + "b");
         ASSERT_GE(got.size(), 2u);
@@ -519,16 +702,22 @@ TEST(InputDecoder, InvalidUtf8IsDropped) {
 }
 
 TEST(InputDecoder, CharactersWithoutACodePage437CodeAreDropped) {
-    EXPECT_EQ(decode("a\xe2\x82\xac" "b"), (std::vector{ch('a'), ch('b')}));          // €
-    EXPECT_EQ(decode("a\xf0\x9f\x98\x80" "b"), (std::vector{ch('a'), ch('b')}));      // 😀
-    EXPECT_EQ(decode("a\xe2\x98\xba" "b"), (std::vector{ch('a'), ch('b')}));          // ☺ is code 1's glyph
+    EXPECT_EQ(decode("a\xe2\x82\xac"
+                     "b"),
+              (std::vector{ch('a'), ch('b')}));  // €
+    EXPECT_EQ(decode("a\xf0\x9f\x98\x80"
+                     "b"),
+              (std::vector{ch('a'), ch('b')}));  // 😀
+    EXPECT_EQ(decode("a\xe2\x98\xba"
+                     "b"),
+              (std::vector{ch('a'), ch('b')}));                                        // ☺ is code 1's glyph
     EXPECT_EQ(decode("\xc3\xa9t\xc3\xa9"), (std::vector{ch(130), ch('t'), ch(130)}));  // été
 }
 
 TEST(InputDecoder, EventsKeepTheirOrder) {
     EXPECT_EQ(decode("a\x1b[Ab\x1b[<0;1;1Mc\r\x1b[<0;1;1m\xc3\xa9\x1b[6~\t"),
-              (std::vector{ch('a'), ext(72), ch('b'), mouse(0, 0, 1), ch('c'), ch(13), mouse(0, 0, 0), ch(130),
-                           ext(81), ch(9)}));
+              (std::vector{ch('a'), ext(72), ch('b'), mouse(0, 0, 1), ch('c'), ch(13), mouse(0, 0, 0), ch(130), ext(81),
+                           ch(9)}));
     std::string many;
     std::vector<input_event> expected;
     for (int i = 0; i < 1000; ++i) {
@@ -541,14 +730,14 @@ TEST(InputDecoder, EventsKeepTheirOrder) {
 
 TEST(InputDecoder, TerminfoStringsComeFirst) {
     const std::vector<key_string> terminfo = {
-        {"\x1bOw", {true, 71}},          // ka1: the keypad's 7 as Home, not '7'
-        {"\x1b[Z", {true, 15}},          // kcbt: Shift-Tab
-        {"\x1b[1;2P", {true, 84}},       // kf13: Shift-F1
-        {"\x1b[3~", {true, 83}},         // kdch1: the same as the built-in form
-        {"\x1b[M", {true, 1}},           // kmous: ignored, X10 reports stay mouse reports
-        {"\x1b", {true, 2}},             // ignored
-        {"", {true, 2}},                 // ignored
-        {"\x1b[[2", {true, 90}},         // an odd one longer than a built-in form's start
+        {"\x1bOw", {true, 71}},     // ka1: the keypad's 7 as Home, not '7'
+        {"\x1b[Z", {true, 15}},     // kcbt: Shift-Tab
+        {"\x1b[1;2P", {true, 84}},  // kf13: Shift-F1
+        {"\x1b[3~", {true, 83}},    // kdch1: the same as the built-in form
+        {"\x1b[M", {true, 1}},      // kmous: ignored, X10 reports stay mouse reports
+        {"\x1b", {true, 2}},        // ignored
+        {"", {true, 2}},            // ignored
+        {"\x1b[[2", {true, 90}},    // an odd one longer than a built-in form's start
     };
     EXPECT_EQ(decode("\x1bOw", terminfo), std::vector{ext(71)});
     EXPECT_EQ(decode("\x1bOx", terminfo), std::vector{ch('8')});
@@ -564,8 +753,8 @@ TEST(InputDecoder, TerminfoStringsComeFirst) {
 }
 
 TEST(InputDecoder, TerminfoStringThatCouldGrowWaits) {
-    const std::vector<key_string> terminfo = {{"\x1bOA", {true, 72}}, {"\x1bOAB", {true, 99}}, {"q", {false, 1}},
-                                              {"qq", {false, 2}}};
+    const std::vector<key_string> terminfo = {
+        {"\x1bOA", {true, 72}}, {"\x1bOAB", {true, 99}}, {"q", {false, 1}}, {"qq", {false, 2}}};
     input_decoder d(terminfo);
     d.feed("\x1bOA", 0);
     EXPECT_TRUE(drain(d).empty());

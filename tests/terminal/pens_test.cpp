@@ -83,7 +83,8 @@ TEST(Pens, CostIsTheLengthOfTheChangeForEveryPair) {
             for (int to = 0; to < 256; ++to) {
                 std::string out;
                 p.append_change(from, to, out);
-                ASSERT_EQ(p.change_cost(from, to), static_cast<int>(out.size())) << colors << ": " << from << " -> " << to;
+                ASSERT_EQ(p.change_cost(from, to), static_cast<int>(out.size()))
+                    << colors << ": " << from << " -> " << to;
             }
     }
 }

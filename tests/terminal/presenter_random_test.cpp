@@ -37,7 +37,8 @@ const terminal_kind kinds[] = {
     {"xterm-256color 100x30, width known", [] { return testing_pc::xterm_256color_caps(); }, 100, 30, 100},
     {"no bce", [] { return xterm_without([](terminal_caps& c) { c.back_color_erase = false; }); }},
     {"no rep", [] { return xterm_without([](terminal_caps& c) { c.repeat_char = nullptr; }); }},
-    {"no bce, no rep", [] {
+    {"no bce, no rep",
+     [] {
          return xterm_without([](terminal_caps& c) {
              c.back_color_erase = false;
              c.repeat_char = nullptr;
@@ -46,7 +47,8 @@ const terminal_kind kinds[] = {
     {"8 colours", [] { return xterm_without([](terminal_caps& c) { c.colors = 8; }); }, 80, 25, 80},
     {"monochrome", [] { return xterm_without([](terminal_caps& c) { c.colors = 2; }); }, 80, 25, 80},
     {"not UTF-8, line drawing", [] { return xterm_without([](terminal_caps& c) { c.utf8 = false; }); }, 80, 25, 80},
-    {"not UTF-8, no line drawing, 8 colours", [] {
+    {"not UTF-8, no line drawing, 8 colours",
+     [] {
          return xterm_without([](terminal_caps& c) {
              c.utf8 = false;
              c.colors = 8;
@@ -54,19 +56,21 @@ const terminal_kind kinds[] = {
              c.exit_acs.clear();
          });
      }},
-    {"CR, LF and cuf1 only", [] {
+    {"CR, LF and cuf1 only",
+     [] {
          return xterm_without([](terminal_caps& c) {
              c.column_address = nullptr;
              c.row_address = nullptr;
              c.cursor_forward = nullptr;
          });
      }},
-    {"LF sent as CR LF", [] {
-         return xterm_without([](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; });
+    {"LF sent as CR LF",
+     [] {
+         return xterm_without(
+             [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; });
      }},
-    {"LF sent as it is", [] {
-         return xterm_without([](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; });
-     }},
+    {"LF sent as it is",
+     [] { return xterm_without([](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; }); }},
     {"cud1 is CSI B", [] { return xterm_without([](terminal_caps& c) { c.cursor_down = "\x1b[B"; }); }},
     {"cursor addressing only", [] { return utf8_caps(); }},
 };
@@ -74,9 +78,9 @@ const terminal_kind kinds[] = {
 // Words that make runs, blanks that look the same under different codes and attributes, frames,
 // multi-byte glyphs and every monochrome attribute.
 constexpr std::uint16_t palette[] = {
-    word(' ', 0x1F), word(0x00, 0x1F), word(0xFF, 0x1F), word(' ', 0x9F), word('a', 0x1F), word(0xC4, 0x1F),
+    word(' ', 0x1F),  word(0x00, 0x1F), word(0xFF, 0x1F), word(' ', 0x9F),  word('a', 0x1F),  word(0xC4, 0x1F),
     word(0xCD, 0x70), word(0xB3, 0x07), word(0x01, 0x0E), word(0x82, 0xCF), word(0x00, 0x00), word(' ', 0x07),
-    word(' ', 0x70), word(' ', 0x01), word(' ', 0x0F), word('Z', 0x71), word('-', 0x09), word(' ', 0x2A),
+    word(' ', 0x70),  word(' ', 0x01),  word(' ', 0x0F),  word('Z', 0x71),  word('-', 0x09),  word(' ', 0x2A),
 };
 
 class PresenterRandom : public ::testing::TestWithParam<int> {};
@@ -103,7 +107,8 @@ TEST_P(PresenterRandom, ShowsExactlyTheScreenAfterEachRender) {
     std::mt19937 random(1234u + static_cast<unsigned>(GetParam()));
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto any_word = [&] {
-        return pick(3) == 0 ? static_cast<std::uint16_t>(random()) : palette[pick(static_cast<int>(std::size(palette)))];
+        return pick(3) == 0 ? static_cast<std::uint16_t>(random())
+                            : palette[pick(static_cast<int>(std::size(palette)))];
     };
 
     cell_array cells{};

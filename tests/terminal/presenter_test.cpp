@@ -185,8 +185,8 @@ TEST(Presenter, SecondRenderWithNoChangeWritesNothing) {
 TEST(Presenter, OneCellChangeWritesAFewBytes) {
     for (const terminal_caps& caps : {utf8_caps(), utf8_caps(8), utf8_caps(2), latin_caps_with_acs()}) {
         for (const auto& [row, column] : {std::pair{0, 0}, std::pair{24, 79}, std::pair{12, 40}, std::pair{7, 79}}) {
-            SCOPED_TRACE(testing::Message() << "colors " << caps.colors << " utf8 " << caps.utf8 << " cell " << row
-                                            << "," << column);
+            SCOPED_TRACE(testing::Message()
+                         << "colors " << caps.colors << " utf8 " << caps.utf8 << " cell " << row << "," << column);
             presenter p(caps);
             terminal t(caps.utf8);
             t.autowrap_off();
@@ -317,26 +317,72 @@ void no_change(terminal_caps&) {}
 
 const form_case form_cases[] = {
     {"cup for the first move", no_change, 0, {}, {{3, 10, 1, word('a', 0x07)}}, {"\x1b[4;11H"}, {}},
-    {"cuf over unchanged cells", no_change, 0, {},
-     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}}, {"a\x1b[19Cb"}, {}},
-    {"cuf1 over a cell in another colour", no_change, 0, {{3, 11, 1, word('.', 0x1F)}},
-     {{3, 10, 1, word('a', 0x07)}, {3, 12, 1, word('b', 0x07)}}, {"a\x1b[Cb"}, {}},
-    {"CR LF and cuf to the next row", no_change, 0, {},
-     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}}, {"a\r\n\x1b[2Cb"}, {}},
-    {"CR and two LFs to the start of a row", no_change, 0, {},
-     {{5, 10, 1, word('a', 0x07)}, {7, 0, 1, word('b', 0x07)}}, {"a\r\n\nb"}, {}},
-    {"vpa straight down", no_change, 0, {},
-     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\x1b[7db"}, {}},
-    {"hpa without cuf", [](terminal_caps& c) { c.cursor_forward = nullptr; c.cursor_right.clear(); }, 0, {},
-     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}}, {"a\x1b[31Gb"}, {"C"}},
+    {"cuf over unchanged cells",
+     no_change,
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}},
+     {"a\x1b[19Cb"},
+     {}},
+    {"cuf1 over a cell in another colour",
+     no_change,
+     0,
+     {{3, 11, 1, word('.', 0x1F)}},
+     {{3, 10, 1, word('a', 0x07)}, {3, 12, 1, word('b', 0x07)}},
+     {"a\x1b[Cb"},
+     {}},
+    {"CR LF and cuf to the next row",
+     no_change,
+     0,
+     {},
+     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}},
+     {"a\r\n\x1b[2Cb"},
+     {}},
+    {"CR and two LFs to the start of a row",
+     no_change,
+     0,
+     {},
+     {{5, 10, 1, word('a', 0x07)}, {7, 0, 1, word('b', 0x07)}},
+     {"a\r\n\nb"},
+     {}},
+    {"vpa straight down",
+     no_change,
+     0,
+     {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}},
+     {"a\x1b[7db"},
+     {}},
+    {"hpa without cuf",
+     [](terminal_caps& c) {
+         c.cursor_forward = nullptr;
+         c.cursor_right.clear();
+     },
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}},
+     {"a\x1b[31Gb"},
+     {"C"}},
     {"LF alone where the tty sends it as CR LF",
-     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; }, 0, {},
-     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}}, {"a\n\x1b[2Cb"}, {"\r"}},
+     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::with_carriage_return; },
+     0,
+     {},
+     {{12, 10, 1, word('a', 0x07)}, {13, 2, 1, word('b', 0x07)}},
+     {"a\n\x1b[2Cb"},
+     {"\r"}},
     {"LF alone straight down where the tty sends it as it is",
-     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; }, 0, {},
-     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\nb"}, {"\r"}},
-    {"a cud1 other than LF straight down", [](terminal_caps& c) { c.cursor_down = "\x1b[B"; }, 0, {},
-     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}}, {"a\x1b[Bb"}, {}},
+     [](terminal_caps& c) { c.line_feed = terminal_caps::line_feed_output::as_is; },
+     0,
+     {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}},
+     {"a\nb"},
+     {"\r"}},
+    {"a cud1 other than LF straight down",
+     [](terminal_caps& c) { c.cursor_down = "\x1b[B"; },
+     0,
+     {},
+     {{5, 39, 1, word('a', 0x07)}, {6, 40, 1, word('b', 0x07)}},
+     {"a\x1b[Bb"},
+     {}},
     {"cup alone without relative moves",
      [](terminal_caps& c) {
          c.cursor_forward = nullptr;
@@ -346,54 +392,128 @@ const form_case form_cases[] = {
          c.carriage_return.clear();
          c.cursor_down.clear();
      },
-     0, {}, {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}, {4, 0, 1, word('c', 0x07)}},
-     {"a\x1b[4;31Hb\x1b[5;1Hc"}, {"\r", "\n"}},
-    {"ech for a blank run", no_change, 0, {}, {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}},
-     {"\x1b[0;37;44m\x1b[30X\x1b[50C\x1b[40mz"}, {}},
-    {"rep instead of ech without bce", [](terminal_caps& c) { c.back_color_erase = false; }, 0, {},
-     {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}}, {" \x1b[29b"}, {"X"}},
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x07)}, {3, 30, 1, word('b', 0x07)}, {4, 0, 1, word('c', 0x07)}},
+     {"a\x1b[4;31Hb\x1b[5;1Hc"},
+     {"\r", "\n"}},
+    {"ech for a blank run",
+     no_change,
+     0,
+     {},
+     {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}},
+     {"\x1b[0;37;44m\x1b[30X\x1b[50C\x1b[40mz"},
+     {}},
+    {"rep instead of ech without bce",
+     [](terminal_caps& c) { c.back_color_erase = false; },
+     0,
+     {},
+     {{3, 10, 30, word(' ', 0x17)}, {3, 60, 1, word('z', 0x07)}},
+     {" \x1b[29b"},
+     {"X"}},
     {"spaces without bce and rep",
      [](terminal_caps& c) {
          c.back_color_erase = false;
          c.repeat_char = nullptr;
      },
-     0, {}, {{3, 10, 30, word(' ', 0x17)}}, {std::string(30, ' ')}, {"X", "b"}},
-    {"no ech into an underlined monochrome blank", [](terminal_caps& c) { c.colors = 2; }, 0, {},
-     {{3, 10, 30, word(' ', 0x01)}}, {"\x1b[0;4m \x1b[29b"}, {"X"}},
-    {"ech into a plain monochrome blank", [](terminal_caps& c) { c.colors = 2; }, 0, {{3, 0, 80, word('x', 0x07)}},
-     {{3, 10, 30, word(0, 0x00)}}, {"\x1b[0m\x1b[30X"}, {}},
-    {"el for blanks to the edge of an 80-column terminal", no_change, 80, {}, {{3, 10, 70, word(' ', 0x07)}},
-     {"\x1b[K"}, {"X"}},
+     0,
+     {},
+     {{3, 10, 30, word(' ', 0x17)}},
+     {std::string(30, ' ')},
+     {"X", "b"}},
+    {"no ech into an underlined monochrome blank",
+     [](terminal_caps& c) { c.colors = 2; },
+     0,
+     {},
+     {{3, 10, 30, word(' ', 0x01)}},
+     {"\x1b[0;4m \x1b[29b"},
+     {"X"}},
+    {"ech into a plain monochrome blank",
+     [](terminal_caps& c) { c.colors = 2; },
+     0,
+     {{3, 0, 80, word('x', 0x07)}},
+     {{3, 10, 30, word(0, 0x00)}},
+     {"\x1b[0m\x1b[30X"},
+     {}},
+    {"el for blanks to the edge of an 80-column terminal",
+     no_change,
+     80,
+     {},
+     {{3, 10, 70, word(' ', 0x07)}},
+     {"\x1b[K"},
+     {"X"}},
     {"no el when the width is not known", no_change, 0, {}, {{3, 10, 70, word(' ', 0x07)}}, {"\x1b[70X"}, {"K"}},
     {"no el on a wider terminal", no_change, 100, {}, {{3, 10, 70, word(' ', 0x07)}}, {"\x1b[70X"}, {"K"}},
-    {"no el over a cell never written", no_change, 80, {{3, 79, 1, unwritten}}, {{3, 10, 69, word(' ', 0x07)}},
-     {"\x1b[69X"}, {"K"}},
+    {"no el over a cell never written",
+     no_change,
+     80,
+     {{3, 79, 1, unwritten}},
+     {{3, 10, 69, word(' ', 0x07)}},
+     {"\x1b[69X"},
+     {"K"}},
     {"rep for a run of a letter", no_change, 0, {}, {{3, 10, 20, word('x', 0x07)}}, {"x\x1b[19b"}, {}},
-    {"no rep for a glyph of several bytes", no_change, 0, {}, {{3, 10, 20, word(0xC4, 0x07)}},
+    {"no rep for a glyph of several bytes",
+     no_change,
+     0,
+     {},
+     {{3, 10, 20, word(0xC4, 0x07)}},
      {[] {
-          std::string run;
-          for (int i = 0; i < 20; ++i) run += "\u2500";
-          return run;
-      }()},
+         std::string run;
+         for (int i = 0; i < 20; ++i) run += "\u2500";
+         return run;
+     }()},
      {"b"}},
-    {"no rep in the line-drawing set", [](terminal_caps& c) { c.utf8 = false; }, 0, {},
-     {{3, 10, 20, word(0xC4, 0x07)}}, {"\x1b(0" + std::string(20, 'q') + "\x1b(B"}, {"b"}},
-    {"no rep without rep", [](terminal_caps& c) { c.repeat_char = nullptr; }, 0, {}, {{3, 10, 20, word('x', 0x07)}},
-     {std::string(20, 'x')}, {"b"}},
+    {"no rep in the line-drawing set",
+     [](terminal_caps& c) { c.utf8 = false; },
+     0,
+     {},
+     {{3, 10, 20, word(0xC4, 0x07)}},
+     {"\x1b(0" + std::string(20, 'q') + "\x1b(B"},
+     {"b"}},
+    {"no rep without rep",
+     [](terminal_caps& c) { c.repeat_char = nullptr; },
+     0,
+     {},
+     {{3, 10, 20, word('x', 0x07)}},
+     {std::string(20, 'x')},
+     {"b"}},
     {"no rep in a form that does not start with the character",
-     [](terminal_caps& c) {
-         c.repeat_char = capability_template::of("\x1b[%p2%d~%p1%c", 2);
-     },
-     0, {}, {{3, 10, 20, word('x', 0x07)}}, {std::string(20, 'x')}, {"~"}},
-    {"SGR changes only what changes", no_change, 0, {},
-     {{3, 10, 1, word('a', 0x17)}, {3, 11, 1, word('b', 0x1F)}, {3, 12, 1, word('c', 0x4F)}, {3, 13, 1, word('d', 0x07)}},
-     {"\x1b[4;11H\x1b[0;37;44ma\x1b[97mb\x1b[41mc\x1b[37;40md"}, {}},
-    {"8 colours: bold on as a change, off with a reset", [](terminal_caps& c) { c.colors = 8; }, 0, {},
-     {{3, 10, 1, word('a', 0x07)}, {3, 11, 1, word('b', 0x0F)}, {3, 12, 1, word('c', 0x1F)}, {3, 13, 1, word('d', 0x17)}},
-     {"a\x1b[1mb\x1b[44mc\x1b[0;37;44md"}, {}},
-    {"monochrome: attributes on as changes, off with a reset", [](terminal_caps& c) { c.colors = 2; }, 0, {},
-     {{3, 10, 1, word('a', 0x07)}, {3, 11, 1, word('b', 0x01)}, {3, 12, 1, word('c', 0x09)}, {3, 13, 1, word('d', 0x07)}},
-     {"a\x1b[4mb\x1b[1mc\x1b[0md"}, {}},
+     [](terminal_caps& c) { c.repeat_char = capability_template::of("\x1b[%p2%d~%p1%c", 2); },
+     0,
+     {},
+     {{3, 10, 20, word('x', 0x07)}},
+     {std::string(20, 'x')},
+     {"~"}},
+    {"SGR changes only what changes",
+     no_change,
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x17)},
+      {3, 11, 1, word('b', 0x1F)},
+      {3, 12, 1, word('c', 0x4F)},
+      {3, 13, 1, word('d', 0x07)}},
+     {"\x1b[4;11H\x1b[0;37;44ma\x1b[97mb\x1b[41mc\x1b[37;40md"},
+     {}},
+    {"8 colours: bold on as a change, off with a reset",
+     [](terminal_caps& c) { c.colors = 8; },
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x07)},
+      {3, 11, 1, word('b', 0x0F)},
+      {3, 12, 1, word('c', 0x1F)},
+      {3, 13, 1, word('d', 0x17)}},
+     {"a\x1b[1mb\x1b[44mc\x1b[0;37;44md"},
+     {}},
+    {"monochrome: attributes on as changes, off with a reset",
+     [](terminal_caps& c) { c.colors = 2; },
+     0,
+     {},
+     {{3, 10, 1, word('a', 0x07)},
+      {3, 11, 1, word('b', 0x01)},
+      {3, 12, 1, word('c', 0x09)},
+      {3, 13, 1, word('d', 0x07)}},
+     {"a\x1b[4mb\x1b[1mc\x1b[0md"},
+     {}},
 };
 
 class PresenterForm : public ::testing::TestWithParam<int> {};
@@ -416,10 +536,8 @@ TEST_P(PresenterForm, UsedWhereCheapestAndTheTerminalShowsTheScreen) {
     const auto apply = [&](const std::vector<span>& spans) {
         for (const span& s : spans)
             for (int column = s.column; column < s.column + s.count; ++column) {
-                if (s.w == unwritten)
-                    written[at(s.row, column)] = 0;
-                else
-                    cells[at(s.row, column)] = s.w;
+                if (s.w == unwritten) written[at(s.row, column)] = 0;
+                else cells[at(s.row, column)] = s.w;
             }
     };
     apply(test.before);
@@ -724,9 +842,9 @@ TEST(Presenter, AnAcscByteThatIsAControlIsNotUsed) {
 TEST(Presenter, NoControlCharacterFromCellContentReachesTheTerminal) {
     terminal_caps xterm_latin = testing_pc::xterm_256color_caps();
     xterm_latin.utf8 = false;
-    for (const terminal_caps& caps : {latin_caps_with_acs(), latin_caps_without_acs(), latin_caps_with_acs(8),
-                                      latin_caps_without_acs(2), utf8_caps(), utf8_caps(2),
-                                      testing_pc::xterm_256color_caps(), xterm_latin}) {
+    for (const terminal_caps& caps :
+         {latin_caps_with_acs(), latin_caps_without_acs(), latin_caps_with_acs(8), latin_caps_without_acs(2),
+          utf8_caps(), utf8_caps(2), testing_pc::xterm_256color_caps(), xterm_latin}) {
         SCOPED_TRACE(testing::Message() << "colors " << caps.colors << " utf8 " << caps.utf8 << " acs "
                                         << !caps.enter_acs.empty() << " relative moves "
                                         << !caps.carriage_return.empty());

@@ -41,8 +41,8 @@ TEST(SizeNote, DrawnOnTheLastRowAndBlankedWhereverTheTerminalMayHaveKeptIt) {
     // Redrawn for a new size: the old one blanked first, where it was and on the new last row.
     out.clear();
     note.show(20, 8, out);
-    EXPECT_EQ(out, "\x1b[0m<4,0>" + std::string(16, ' ') + "<7,0>" + std::string(16, ' ') +
-                       "\x1b[0m<7,0>80x24, or Escape");
+    EXPECT_EQ(out,
+              "\x1b[0m<4,0>" + std::string(16, ' ') + "<7,0>" + std::string(16, ' ') + "\x1b[0m<7,0>80x24, or Escape");
 
     // Gone for good in a window with fewer rows than where it was: only the last row is blanked.
     out.clear();

@@ -2,13 +2,13 @@
 // terminals the host has no entry for, and the built-in sequences run through a real emulator.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <pty.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vterm.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "hostile_terminfo.h"
 #include "platform/terminal/terminal_profile.h"
@@ -30,10 +30,8 @@ public:
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
         if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty failed";
-        if (term != nullptr)
-            setenv("TERM", term, 1);
-        else
-            unsetenv("TERM");
+        if (term != nullptr) setenv("TERM", term, 1);
+        else unsetenv("TERM");
         setenv("LC_ALL", "C.UTF-8", 1);
     }
     ~probed_terminal() {
@@ -63,7 +61,8 @@ const std::string& entry_without_cursor_addressing() {
         if (mkdtemp(name) == nullptr) return std::string("/nonexistent");
         const std::string source = std::string(name) + "/nocup.src";
         if (FILE* f = std::fopen(source.c_str(), "w")) {
-            std::fputs("qlhelp-nocup|a terminal without cursor addressing,\n\tcols#80, lines#24, cr=\\r, cud1=\\n,\n", f);
+            std::fputs("qlhelp-nocup|a terminal without cursor addressing,\n\tcols#80, lines#24, cr=\\r, cud1=\\n,\n",
+                       f);
             std::fclose(f);
         }
         const std::string command = "tic -o " + std::string(name) + " " + source + " >/dev/null 2>&1";
@@ -139,9 +138,9 @@ TEST(TerminalProfile, CapabilitiesThatAskForStringsAreNotUsed) {
     EXPECT_FALSE(caps.cursor_forward);
     EXPECT_FALSE(caps.erase_chars);
     EXPECT_FALSE(caps.repeat_char);
-    for (const std::string* plain : {&caps.cursor_right, &caps.carriage_return, &caps.cursor_down, &caps.clear_to_eol,
-                                     &caps.enter_acs, &caps.exit_acs, &profile.enable_acs, &profile.keypad_on,
-                                     &profile.keypad_off})
+    for (const std::string* plain :
+         {&caps.cursor_right, &caps.carriage_return, &caps.cursor_down, &caps.clear_to_eol, &caps.enter_acs,
+          &caps.exit_acs, &profile.enable_acs, &profile.keypad_on, &profile.keypad_off})
         EXPECT_EQ(*plain, "");
     EXPECT_EQ(profile.cursor_off, "\x1b[?25l");
     EXPECT_EQ(profile.cursor_on, "\x1b[?25h");
@@ -192,8 +191,10 @@ TEST(TerminalProfile, RefusesWhatTheViewerCannotRunOnAndSaysWhy) {
     EXPECT_EQ(terminal_profile::probe(-1, 1).refused, refusal::output_not_a_terminal) << "nothing can be shown";
     probed_terminal terminal("xterm");
     EXPECT_EQ(terminal_profile::probe(-1, terminal.slave()).refused, refusal::input_not_a_terminal);
-    EXPECT_EQ(refusal_message(refusal::output_not_a_terminal, "xterm").rfind("qlhelp: standard output is not a "
-                                                                             "terminal", 0),
+    EXPECT_EQ(refusal_message(refusal::output_not_a_terminal, "xterm")
+                  .rfind("qlhelp: standard output is not a "
+                         "terminal",
+                         0),
               0u);
     // A window too small is no refusal: the viewer waits for it.
     probed_terminal small("xterm", 40, 12);
@@ -202,9 +203,8 @@ TEST(TerminalProfile, RefusesWhatTheViewerCannotRunOnAndSaysWhy) {
 }
 
 TEST(TerminalProfile, TheNameInARefusalCarriesNoControlSequence) {
-    const std::string message =
-        platform::terminal::refusal_message(platform::terminal::refusal::unknown, "evil\x1b]0;owned\x07\n" +
-                                                                                   std::string(100, 'x'));
+    const std::string message = platform::terminal::refusal_message(platform::terminal::refusal::unknown,
+                                                                    "evil\x1b]0;owned\x07\n" + std::string(100, 'x'));
     for (const char c : message) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << static_cast<int>(c);
     EXPECT_NE(message.find("\"evil?]0;owned??xxx"), std::string::npos) << message;
     EXPECT_LT(message.size(), 200u) << "a long name is cut";
@@ -224,10 +224,31 @@ TEST(TerminalProfile, AnUnknownTerminalOfTheXtermDialectGetsTheBuiltInProfile) {
 }
 
 TEST(TerminalProfile, FamiliesOfTheXtermDialect) {
-    for (const char* name : {"xterm", "xterm-kitty", "xterm-ghostty", "xterm-direct", "kitty", "alacritty", "foot",
-                             "foot-extra", "ghostty", "wezterm", "st", "st-256color", "rxvt", "rxvt-unicode-256color",
-                             "konsole", "konsole-direct", "vte", "vte-256color", "gnome", "gnome-256color", "tmux",
-                             "tmux-256color", "screen", "screen.xterm-256color", "screen-256color-bce",
+    for (const char* name : {"xterm",
+                             "xterm-kitty",
+                             "xterm-ghostty",
+                             "xterm-direct",
+                             "kitty",
+                             "alacritty",
+                             "foot",
+                             "foot-extra",
+                             "ghostty",
+                             "wezterm",
+                             "st",
+                             "st-256color",
+                             "rxvt",
+                             "rxvt-unicode-256color",
+                             "konsole",
+                             "konsole-direct",
+                             "vte",
+                             "vte-256color",
+                             "gnome",
+                             "gnome-256color",
+                             "tmux",
+                             "tmux-256color",
+                             "screen",
+                             "screen.xterm-256color",
+                             "screen-256color-bce",
                              "putty-256color"})
         EXPECT_TRUE(speaks_xterm_dialect(name)) << name;
     for (const char* name : {"", "dumb", "linux", "vt100", "vt220", "ansi", "cons25", "sun", "stterm-x", "footx",

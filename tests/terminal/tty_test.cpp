@@ -2,24 +2,24 @@
 // an atexit hook for the whole process), on a pseudo-terminal the test reads, or leaves unread.
 #include "platform/terminal/tty.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
-#include <gtest/gtest.h>
 #include <optional>
-#include <poll.h>
-#include <pty.h>
 #include <set>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 #include "pty_harness.h"
 

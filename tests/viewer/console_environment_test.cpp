@@ -97,8 +97,9 @@ TEST(DosFiles, TheOpenModeByteUnderDosTwoAndLater) {
         file_mode mode;
         int dos2, dos3;
     };
-    for (const row& r : {row{file_mode{}, 0x02, 0x82}, row{file_mode{false, 4, false, 0}, 0x00, 0x40},
-                         row{file_mode{true, 1, true, 1}, 0x01, 0x99}, row{file_mode{false, 0, false, 2}, 0x02, 0x02}}) {
+    for (const row& r :
+         {row{file_mode{}, 0x02, 0x82}, row{file_mode{false, 4, false, 0}, 0x00, 0x40},
+          row{file_mode{true, 1, true, 1}, 0x01, 0x99}, row{file_mode{false, 0, false, 2}, 0x02, 0x02}}) {
         EXPECT_EQ(console::open_mode_byte(r.mode, 2), r.dos2);
         EXPECT_EQ(console::open_mode_byte(r.mode, 3), r.dos3);
         EXPECT_EQ(console::open_mode_byte(r.mode, 7), r.dos3);

@@ -4,8 +4,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/settings.h"
-#include "scripted_pc.h"
 #include "screen_dump.h"
+#include "scripted_pc.h"
 #include "temp_dir.h"
 
 using console::display_settings;
@@ -144,7 +144,9 @@ TEST_F(Screen, TextsRunOnPastTheLastColumnAndEmptyTextsWriteNothing) {
     EXPECT_EQ(rig.pc.video_stores_since(before), 0u);
     screen.write_text_highlight("twelve chars", 75, 3);
     EXPECT_EQ(text(3, 4, 75, 79) + text(4, 4, 0, 6), "twelv\n     \ne chars\n");
-    EXPECT_EQ(attrs(4, 4, 0, 7), "70707070707070" "00\n");
+    EXPECT_EQ(attrs(4, 4, 0, 7),
+              "70707070707070"
+              "00\n");
 }
 
 TEST_F(Screen, BlinkIsNeverAddedOnTheDirectPathButABrightBackgroundSetsBitSeven) {
@@ -192,9 +194,9 @@ TEST_F(Screen, FramesDrawInTheirStepOrderAndLeaveTheCursorBelowTheTopLeftCorner)
     for (std::size_t i = 0; i + 1 < calls.size(); ++i)
         if (calls[i].name == "bios_set_cursor" && calls[i + 1].name == "bios_write_char_attr")
             steps.push_back({calls[i].args[1], calls[i].args[2], calls[i + 1].args[0], calls[i + 1].args[3]});
-    const std::vector<std::vector<long>> expected = {
-        {5, 10, 218, 1}, {5, 11, 196, 3}, {5, 14, 191, 1}, {6, 14, 179, 1}, {7, 14, 179, 1}, {8, 14, 217, 1},
-        {6, 10, 179, 1}, {7, 10, 179, 1}, {8, 10, 192, 1}, {8, 11, 196, 3}};
+    const std::vector<std::vector<long>> expected = {{5, 10, 218, 1}, {5, 11, 196, 3}, {5, 14, 191, 1}, {6, 14, 179, 1},
+                                                     {7, 14, 179, 1}, {8, 14, 217, 1}, {6, 10, 179, 1}, {7, 10, 179, 1},
+                                                     {8, 10, 192, 1}, {8, 11, 196, 3}};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(rig.pc.video.cursor(0).row, 8);
     EXPECT_EQ(rig.pc.video.cursor(0).column, 11);
@@ -231,9 +233,9 @@ TEST(Keyboard, KeysArrivePairedAsExtendedAndCode) {
         int code;
     };
     const std::string nul(1, '\0');
-    for (const row& r : {row{"\x1b", false, 27}, row{nul + "H", true, 72}, row{nul + "P", true, 80},
-                         row{"H", false, 72}, row{"P", false, 80}, row{nul + ";", true, 59}, row{"\x03", false, 3},
-                         row{"\r", false, 13}}) {
+    for (const row& r :
+         {row{"\x1b", false, 27}, row{nul + "H", true, 72}, row{nul + "P", true, 80}, row{"H", false, 72},
+          row{"P", false, 80}, row{nul + ";", true, 59}, row{"\x03", false, 3}, row{"\r", false, 13}}) {
         scripted_pc pc;
         console::keyboard keys(pc);
         pc.type(r.typed);

@@ -4,8 +4,8 @@
 #include "help/hit_test.h"
 #include "help/page_drawing.h"
 #include "help/topic_list.h"
-#include "scripted_pc.h"
 #include "screen_dump.h"
+#include "scripted_pc.h"
 
 using testing_pc::scripted_pc;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "control/program.h"
-#include "scripted_pc.h"
 #include "screen_dump.h"
+#include "scripted_pc.h"
 #include "temp_dir.h"
 #include "viewer_screens.h"
 
@@ -104,20 +104,19 @@ TEST_F(Viewer, OpensOnTheProgramAuthorOverWhatTheScreenHeld) {
     };
     const std::string expected_text =
         X80 + "\n" + X80 + "\n" + X80 + "\n" +
-        "XXXXXXXXXXXXXXXXXX XXXXXXXXXXXXXXQuillory Ledgers Extended HELPXXXXXXXXXXXXXXXXX\n" +
-        row("Add Product    ") + row("Delete Product ") + row("Modify Product ") + row("Select Product ") +
-        row("Add/Modify User") + row("Delete User    ") + row("Find User      ") + row("List Users     ") +
-        row("Add/Mod Expense") + row("Delete Expense ") + row("Find Expense   ") + row("Files/BBSes    ") +
-        row("Program Author ") + row("Colors         ") + row("Main Display   ") + row("File_ID.DIZ    ") +
-        row("Program Setup  ") + row("Mouse Help     ") + X80 + "\n" +
+        "XXXXXXXXXXXXXXXXXX XXXXXXXXXXXXXXQuillory Ledgers Extended HELPXXXXXXXXXXXXXXXXX\n" + row("Add Product    ") +
+        row("Delete Product ") + row("Modify Product ") + row("Select Product ") + row("Add/Modify User") +
+        row("Delete User    ") + row("Find User      ") + row("List Users     ") + row("Add/Mod Expense") +
+        row("Delete Expense ") + row("Find Expense   ") + row("Files/BBSes    ") + row("Program Author ") +
+        row("Colors         ") + row("Main Display   ") + row("File_ID.DIZ    ") + row("Program Setup  ") +
+        row("Mouse Help     ") + X80 + "\n" +
         "X↑-UpX↓-DownXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXESC-CancelX\n" + X80 + "\n";
     EXPECT_EQ(screen, expected_text);
 
     const std::string O80 = std::string(80, '0');
     std::string expected_colours = O80 + "\n" + O80 + "\n" + O80 + "\n" + std::string(18, '0') + "7" +
                                    std::string(14, '0') + std::string(30, '7') + std::string(17, '0') + "\n";
-    for (int r = 4; r <= 21; ++r)
-        expected_colours += "00" + std::string(15, r == 16 ? '7' : '2') + "07" + area + "0\n";
+    for (int r = 4; r <= 21; ++r) expected_colours += "00" + std::string(15, r == 16 ? '7' : '2') + "07" + area + "0\n";
     expected_colours += O80 + "\n" + "0" + std::string(4, '2') + "0" + std::string(6, '2') + std::string(57, '0') +
                         std::string(10, '2') + "0\n" + O80 + "\n";
     EXPECT_EQ(colours, expected_colours);
@@ -189,7 +188,8 @@ TEST(WholeViewer, TextPagesShowTheirHighlightedWordsInPlaceAndInTheirColours) {
             ASSERT_EQ(p.viewer().selected_topic(), want.topic);
             EXPECT_EQ(testing_pc::text_dump(machine.video, 0xB800, want.row, want.row, 19, 78),
                       std::string(want.text) + "\n");
-            const std::string attributes = testing_pc::attribute_dump(machine.video, 0xB800, want.row, want.row, 19, 78);
+            const std::string attributes =
+                testing_pc::attribute_dump(machine.video, 0xB800, want.row, want.row, 19, 78);
             std::string seen;
             for (std::size_t i = 0; i + 1 < attributes.size(); i += 2) {
                 const std::string cell = attributes.substr(i, 2);
@@ -203,9 +203,9 @@ TEST(WholeViewer, TextPagesShowTheirHighlightedWordsInPlaceAndInTheirColours) {
 // A change of selection unmarks the old entry, then clears the working area and draws the new page,
 // then marks the new entry: nothing of one step is stored before the step ahead of it is done.
 TEST_F(Viewer, AChangeOfSelectionUnmarksThenDrawsThePageThenMarks) {
-    pc.type_extended(down);                // 13 -> 14, by key
+    pc.type_extended(down);  // 13 -> 14, by key
     pc.script_mouse(0, 0, 0);
-    pc.script_mouse_cell(3, 5, 1);         // 14 -> 2, by a click
+    pc.script_mouse_cell(3, 5, 1);  // 14 -> 2, by a click
     run();
     ASSERT_EQ(selected(), 2);
     // Each store after set-up, as the part of the screen it is in.
@@ -218,7 +218,8 @@ TEST_F(Viewer, AChangeOfSelectionUnmarksThenDrawsThePageThenMarks) {
         } else if (c.name == "poke16") {
             const long row = c.args[1] / 160, column = c.args[1] % 160 / 2, attribute = c.args[2] >> 8;
             if (column >= 19 && column <= 78 && row >= 4 && row <= 21) step = "page";
-            else if (column >= 2 && column <= 16) step = "entry row " + std::to_string(row) + (attribute == 0x70 ? " marked" : " unmarked");
+            else if (column >= 2 && column <= 16)
+                step = "entry row " + std::to_string(row) + (attribute == 0x70 ? " marked" : " unmarked");
             else step = "elsewhere";
         } else if (c.name == "bios_write_char_attr") {
             step = "elsewhere";
@@ -293,8 +294,8 @@ TEST_F(Viewer, KeysOtherThanUpDownAndEscapeChangeNothing) {
 }
 
 TEST_F(Viewer, AKeyAndAMouseChangeInOnePassTakeTheKeyFirst) {
-    pc.script_mouse(0, 0, 0);          // where set-up finds the pointer
-    pc.script_mouse_cell(5, 5, 1);     // a press on "Delete Product"
+    pc.script_mouse(0, 0, 0);       // where set-up finds the pointer
+    pc.script_mouse_cell(5, 5, 1);  // a press on "Delete Product"
     pc.type_extended(down);
     run();
     EXPECT_EQ(selected(), 2);
@@ -421,8 +422,8 @@ TEST_F(Viewer, WithTheMouseDisabledOrNoDriverOnlyTheResetIsMade) {
         control::program p(machine);
         testing_pc::run_to_exit([&] { p.run(); });
         EXPECT_EQ(machine.count("mouse_reset"), 1u) << driver;
-        for (const char* call : {"mouse_set_ratio", "mouse_read_state", "mouse_set_text_pointer", "mouse_show",
-                                 "mouse_hide"})
+        for (const char* call :
+             {"mouse_set_ratio", "mouse_read_state", "mouse_set_text_pointer", "mouse_show", "mouse_hide"})
             EXPECT_FALSE(machine.called(call)) << call << " driver " << driver;
         EXPECT_EQ(p.viewer().selected_topic(), 14);
     }

@@ -107,8 +107,7 @@ private:
             case step::mouse:
                 pointer_ = s;
                 // Without the mouse in use nothing reads it: the page's report changes nothing.
-                if (mouse_used_)
-                    inner.script_mouse_cell(s.a, s.b, static_cast<std::int16_t>(s.c));
+                if (mouse_used_) inner.script_mouse_cell(s.a, s.b, static_cast<std::int16_t>(s.c));
                 break;
         }
     }
@@ -163,7 +162,8 @@ int main(int argc, char** argv) {
     // The settings file, if any, in a folder of its own, the current one while the viewer runs.
     const testing_pc::temp_dir folder;
     if (settings)
-        folder.write("QL_CONFG.DEF", std::string_view(reinterpret_cast<const char*>(settings->data()), settings->size()));
+        folder.write("QL_CONFG.DEF",
+                     std::string_view(reinterpret_cast<const char*>(settings->data()), settings->size()));
 
     const std::size_t wanted = steps.size() + 1;
     testing_pc::scripted_pc machine;

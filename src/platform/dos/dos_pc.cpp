@@ -117,7 +117,8 @@ void dos_pc::set_vector(std::uint8_t interrupt, far_pointer handler) {
 
 video_state dos_pc::bios_video_mode() {
     const regs r = video_bios({0x0F00, 0, 0, 0});
-    return {static_cast<std::uint8_t>(r.ax), static_cast<std::uint8_t>(r.ax >> 8), static_cast<std::uint8_t>(r.bx >> 8)};
+    return {static_cast<std::uint8_t>(r.ax), static_cast<std::uint8_t>(r.ax >> 8),
+            static_cast<std::uint8_t>(r.bx >> 8)};
 }
 
 void dos_pc::bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
@@ -132,8 +133,8 @@ void dos_pc::bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t c
 
 void dos_pc::bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
                                   std::uint16_t count) {
-    video_bios({static_cast<std::uint16_t>(0x0900 | character), static_cast<std::uint16_t>(page << 8 | attribute),
-                count, 0});
+    video_bios(
+        {static_cast<std::uint16_t>(0x0900 | character), static_cast<std::uint16_t>(page << 8 | attribute), count, 0});
 }
 
 bool dos_pc::bios_keystroke_waiting() {

@@ -6,9 +6,7 @@ namespace platform::host {
 
 namespace {
 
-bool same(const mouse_reading& a, const mouse_reading& b) {
-    return a.buttons == b.buttons && a.x == b.x && a.y == b.y;
-}
+bool same(const mouse_reading& a, const mouse_reading& b) { return a.buttons == b.buttons && a.x == b.x && a.y == b.y; }
 
 // The counter is a 16-bit register on the PC; hiding without end saturates instead of wrapping.
 constexpr int lowest_counter = INT16_MIN;
@@ -24,7 +22,8 @@ void mouse_driver::reset(bool present) {
 
 bool mouse_driver::report(cell where, std::uint16_t buttons) {
     newest_ = where;
-    const mouse_reading reading{static_cast<std::int16_t>(buttons), static_cast<std::int16_t>(where.column * cell_pixels),
+    const mouse_reading reading{static_cast<std::int16_t>(buttons),
+                                static_cast<std::int16_t>(where.column * cell_pixels),
                                 static_cast<std::int16_t>(where.row * cell_pixels)};
     if (same(size_ == 0 ? current_ : at(size_ - 1), reading)) return false;
     // A motion after a motion with the same buttons: only where it ended matters. A press or a

@@ -51,10 +51,10 @@ public:
     read_result read();
     std::size_t pending() const { return size_; }
 
-    void set_ratio(std::uint16_t horizontal, std::uint16_t vertical);       // 000Fh
+    void set_ratio(std::uint16_t horizontal, std::uint16_t vertical);                                 // 000Fh
     void set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask);  // 000Ah
-    void show();                                                             // 0001h
-    void hide();                                                             // 0002h
+    void show();                                                                                      // 0001h
+    void hide();                                                                                      // 0002h
 
     int show_counter() const { return show_counter_; }
     bool shown() const { return show_counter_ == 0; }

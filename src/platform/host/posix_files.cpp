@@ -1,13 +1,13 @@
 #include "platform/host/posix_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string>
-#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace platform::host {
 
@@ -45,7 +45,7 @@ std::uint16_t not_found_code(const char* name_z) {
     const std::string directory(name_z, static_cast<std::size_t>(slash - name_z));
     struct stat st {};
     return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dos_code::file_not_found
-                                                                     : dos_code::path_not_found;
+                                                                      : dos_code::path_not_found;
 }
 
 std::uint16_t open_error(const char* name_z, int error) {
@@ -67,7 +67,7 @@ bool same_but_for_case(std::string_view a, std::string_view b) {
 // first in byte order. Empty when none matches.
 std::string name_as_dos_finds_it(const char* name_z) {
     const char* slash = std::strrchr(name_z, '/');
-    const std::string directory = slash == nullptr   ? std::string(".")
+    const std::string directory = slash == nullptr  ? std::string(".")
                                   : slash == name_z ? std::string("/")
                                                     : std::string(name_z, static_cast<std::size_t>(slash - name_z));
     const std::string_view wanted(slash == nullptr ? name_z : slash + 1);

@@ -12,8 +12,8 @@ namespace platform::terminal {
 
 namespace {
 
-constexpr int max_depth = 16;       // the evaluation stack; deeper pushes are dropped
-constexpr int max_field = 40;       // widths and precisions beyond this are refused
+constexpr int max_depth = 16;        // the evaluation stack; deeper pushes are dropped
+constexpr int max_field = 40;        // widths and precisions beyond this are refused
 constexpr int max_constant = 99999;  // %{n}
 constexpr std::size_t max_steps = 512;
 
@@ -79,12 +79,23 @@ private:
             case 'i': add(op::increment); return true;
             case 'c': add(op::output_char); return true;
             case 'd': add(op::output_decimal); return true;
-            case 'P': case 'g': return variable(c == 'P' ? op::set_variable : op::get_variable);
-            case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^': case '=': case '>':
-            case '<': case 'A': case 'O':
-                add(op::binary, c);
-                return true;
-            case '!': case '~': add(op::unary, c); return true;
+            case 'P':
+            case 'g': return variable(c == 'P' ? op::set_variable : op::get_variable);
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case 'm':
+            case '&':
+            case '|':
+            case '^':
+            case '=':
+            case '>':
+            case '<':
+            case 'A':
+            case 'O': add(op::binary, c); return true;
+            case '!':
+            case '~': add(op::unary, c); return true;
             case '?':
                 if (++open_ > static_cast<int>(chains_.size())) return false;
                 chains_[depth()] = {};
@@ -265,7 +276,8 @@ bool capability_template::make_pieces() {
             case op::binary: {
                 if (depth < 2 || (s.code != '+' && s.code != '-') || stack[depth - 1].parameter >= 0) return false;
                 const int constant = stack[--depth].offset;
-                const int changed = s.code == '+' ? stack[depth - 1].offset + constant : stack[depth - 1].offset - constant;
+                const int changed =
+                    s.code == '+' ? stack[depth - 1].offset + constant : stack[depth - 1].offset - constant;
                 if (changed < -max_constant || changed > max_constant) return false;
                 stack[depth - 1].offset = changed;
                 break;
@@ -274,7 +286,8 @@ bool capability_template::make_pieces() {
             case op::output_char: {
                 if (depth == 0) return false;
                 const value v = stack[--depth];
-                pieces_.push_back(piece{0, 0, static_cast<std::int8_t>(v.parameter), s.what == op::output_char, v.offset});
+                pieces_.push_back(
+                    piece{0, 0, static_cast<std::int8_t>(v.parameter), s.what == op::output_char, v.offset});
                 break;
             }
             default: return false;
@@ -332,12 +345,9 @@ void capability_template::append_pieces(std::string& out, int first, int second)
         // Wraps round as the steps would, never undefined.
         const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
                                        static_cast<unsigned>(p.offset));
-        if (p.as_char)
-            out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
-        else if (n >= 0)
-            append_decimal(out, n);
-        else
-            format(out, "%d", n);
+        if (p.as_char) out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
+        else if (n >= 0) append_decimal(out, n);
+        else format(out, "%d", n);
     }
 }
 
@@ -360,13 +370,14 @@ void capability_template::append(std::string& out, int first, int second) const 
             case op::text: out.append(text_, s.at, s.size); break;
             case op::parameter: push(parameters[s.value]); break;
             case op::constant: push(s.value); break;
-            case op::increment: ++parameters[0]; ++parameters[1]; break;
+            case op::increment:
+                ++parameters[0];
+                ++parameters[1];
+                break;
             case op::output_decimal: {
                 const int n = pop();
-                if (n >= 0)
-                    append_decimal(out, n);
-                else
-                    format(out, "%d", n);
+                if (n >= 0) append_decimal(out, n);
+                else format(out, "%d", n);
                 break;
             }
             case op::output_formatted: {

@@ -4,8 +4,8 @@
 // the terminal is then taken to lack that capability.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,15 +42,26 @@ public:
 
 private:
     enum class op : std::uint8_t {
-        text, parameter, constant, increment, output_decimal, output_formatted, output_char, binary, unary,
-        set_variable, get_variable, jump_if_zero, jump,
+        text,
+        parameter,
+        constant,
+        increment,
+        output_decimal,
+        output_formatted,
+        output_char,
+        binary,
+        unary,
+        set_variable,
+        get_variable,
+        jump_if_zero,
+        jump,
     };
     struct step {
         op what = op::text;
-        char code = 0;          // the operator, format conversion or variable name
-        std::uint16_t at = 0;   // text: offset into text_; formatted: offset of its printf format
-        std::uint16_t size = 0; // text: length
-        int value = 0;          // parameter number, constant, or jump target
+        char code = 0;           // the operator, format conversion or variable name
+        std::uint16_t at = 0;    // text: offset into text_; formatted: offset of its printf format
+        std::uint16_t size = 0;  // text: length
+        int value = 0;           // parameter number, constant, or jump target
     };
     // The common shape, worked out once: text and numbers, each a parameter (or none) plus a
     // constant, in decimal or as one byte. Filled without the evaluation stack.

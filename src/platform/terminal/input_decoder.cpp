@@ -191,19 +191,34 @@ parameters parse_parameters(std::string_view text) {
 std::optional<named_key> tilde_key(int n) {
     const auto f = [](int number) { return extended(static_cast<std::uint8_t>(scan::f1 + number - 1)); };
     switch (n) {
-        case 1: case 7: return named_key{extended(scan::home)};
+        case 1:
+        case 7: return named_key{extended(scan::home)};
         case 2: return named_key{extended(scan::insert)};
         case 3: return named_key{extended(scan::del)};
-        case 4: case 8: return named_key{extended(scan::end)};
+        case 4:
+        case 8: return named_key{extended(scan::end)};
         case 5: return named_key{extended(scan::page_up)};
         case 6: return named_key{extended(scan::page_down)};
-        case 11: case 12: case 13: case 14: case 15: return named_key{f(1 + (n - 11))};  // F1..F5
-        case 17: case 18: case 19: case 20: case 21: return named_key{f(6 + (n - 17))};  // F6..F10
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return named_key{f(1 + (n - 11))};  // F1..F5
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return named_key{f(6 + (n - 17))};  // F6..F10
         case 23: return named_key{extended(scan::f11)};
         case 24: return named_key{extended(scan::f12)};
-        case 25: case 26: return named_key{f(3 + (n - 25)), held::shift};                   // F3, F4
-        case 28: case 29: return named_key{f(5 + (n - 28)), held::shift};                   // F5, F6
-        case 31: case 32: case 33: case 34: return named_key{f(7 + (n - 31)), held::shift};  // F7..F10
+        case 25:
+        case 26: return named_key{f(3 + (n - 25)), held::shift};  // F3, F4
+        case 28:
+        case 29: return named_key{f(5 + (n - 28)), held::shift};  // F5, F6
+        case 31:
+        case 32:
+        case 33:
+        case 34: return named_key{f(7 + (n - 31)), held::shift};  // F7..F10
         default: return std::nullopt;
     }
 }
@@ -378,10 +393,7 @@ step parse_utf8(std::string_view bytes) {
     const unsigned char lead = at(bytes, 0);
     // Its length, and the bits of the code point it holds; a stray continuation byte, or one that
     // never starts a character, is dropped.
-    const std::size_t length = in(lead, 0xC2, 0xDF)   ? 2
-                               : in(lead, 0xE0, 0xEF) ? 3
-                               : in(lead, 0xF0, 0xF4) ? 4
-                                                      : 0;
+    const std::size_t length = in(lead, 0xC2, 0xDF) ? 2 : in(lead, 0xE0, 0xEF) ? 3 : in(lead, 0xF0, 0xF4) ? 4 : 0;
     if (length == 0) return done(1);
     char32_t c = lead & (0x7F >> length);
 
@@ -431,9 +443,11 @@ std::optional<pc_key> alt_key(unsigned char c) {
     }
     switch (c) {
         case ' ': return ordinary(' ');
-        case 0x08: case 0x7F: return extended(scan::alt_backspace);
+        case 0x08:
+        case 0x7F: return extended(scan::alt_backspace);
         case 0x09: return extended(scan::alt_tab);
-        case 0x0A: case 0x0D: return extended(scan::alt_enter);
+        case 0x0A:
+        case 0x0D: return extended(scan::alt_enter);
         default: return std::nullopt;
     }
 }
@@ -458,8 +472,10 @@ step parse_escape(std::string_view bytes) {
 step parse_byte(unsigned char c) {
     switch (c) {
         case 0x00: return done(1, extended(scan::ctrl_2));  // Ctrl-@, as the PC gives Ctrl-2
-        case 0x08: case 0x7F: return done(1, ordinary(8));
-        case 0x0A: case 0x0D: return done(1, ordinary(13));
+        case 0x08:
+        case 0x7F: return done(1, ordinary(8));
+        case 0x0A:
+        case 0x0D: return done(1, ordinary(13));
         default: return done(1, ordinary(c));  // Tab, Ctrl-A..Ctrl-Z, Ctrl-\ ] ^ _, printable ASCII
     }
 }
@@ -503,7 +519,8 @@ step parse(std::string_view bytes, const std::vector<key_string>& keys, bool tim
     }
     if (longer_possible && !timed_out) return unfinished();
     if (best != nullptr) return done(best->sequence.size(), best->key);
-    if (bytes.size() >= 2 && at(bytes, 0) == esc && at(bytes, 1) == esc) return parse_alt_prefixed(bytes, keys, timed_out);
+    if (bytes.size() >= 2 && at(bytes, 0) == esc && at(bytes, 1) == esc)
+        return parse_alt_prefixed(bytes, keys, timed_out);
     return parse_builtin(bytes);
 }
 
@@ -596,9 +613,7 @@ void input_decoder::skip(unsigned char byte) {
             pending_.push_back(static_cast<char>(esc));  // another sequence starts
             take(byte);
             return;
-        case skipping::nothing:
-            take(byte);
-            return;
+        case skipping::nothing: take(byte); return;
     }
 }
 
@@ -616,8 +631,7 @@ void input_decoder::decode(bool timed_out) {
             } else if (pending_.size() >= max_pending) {
                 if (s.inside == step::body::csi) skipping_ = skipping::csi;
                 else if (s.inside == step::body::string)
-                    skipping_ = at(pending_, pending_.size() - 1) == esc ? skipping::string_escape
-                                                                          : skipping::string;
+                    skipping_ = at(pending_, pending_.size() - 1) == esc ? skipping::string_escape : skipping::string;
                 pending_.clear();
             }
             return;

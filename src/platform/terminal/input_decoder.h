@@ -81,16 +81,16 @@ private:
     // its BEL or ESC-backslash (string_escape: its last byte was the ESC).
     enum class skipping : std::uint8_t { nothing, csi, string, string_escape };
 
-    void take(unsigned char byte);       // one byte, decoded as far as it can be
-    void decode(bool timed_out);         // decodes pending_ from its start; timed_out: no more is coming
-    void skip(unsigned char byte);       // one byte while skipping_ is set
+    void take(unsigned char byte);  // one byte, decoded as far as it can be
+    void decode(bool timed_out);    // decodes pending_ from its start; timed_out: no more is coming
+    void skip(unsigned char byte);  // one byte while skipping_ is set
     bool waiting() const { return !pending_.empty() || skipping_ != skipping::nothing; }
 
-    std::vector<key_string> keys_;       // the terminfo strings, checked before the built-in forms
-    std::string pending_;                // the start of an unfinished sequence (or UTF-8 character)
-    std::uint64_t last_byte_ms_ = 0;     // when its latest byte arrived
+    std::vector<key_string> keys_;    // the terminfo strings, checked before the built-in forms
+    std::string pending_;             // the start of an unfinished sequence (or UTF-8 character)
+    std::uint64_t last_byte_ms_ = 0;  // when its latest byte arrived
     skipping skipping_ = skipping::nothing;
-    std::uint16_t buttons_ = 0;          // the mouse buttons held, as the reports said
+    std::uint16_t buttons_ = 0;  // the mouse buttons held, as the reports said
     std::deque<input_event> events_;
 };
 

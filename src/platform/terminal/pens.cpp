@@ -87,10 +87,8 @@ pens::pens(const terminal_caps& caps) {
     for (int attr = 0; attr < 256; ++attr) {
         pen& p = table_[static_cast<std::size_t>(attr)];
         sgr_builder sgr;
-        if (has_colours)
-            colour_pen(attr, has_bright, p, sgr);
-        else
-            monochrome_pen(attr, p, sgr);
+        if (has_colours) colour_pen(attr, has_bright, p, sgr);
+        else monochrome_pen(attr, p, sgr);
         // An erased cell takes the pen's colours but none of its attributes.
         p.erasable = !p.bold && !p.underline && !p.reverse;
         sgr.finish();

@@ -6,8 +6,7 @@
 
 namespace platform::terminal {
 
-presenter::presenter(terminal_caps caps)
-    : caps_(std::move(caps)), pens_(caps_), glyphs_(caps_), moves_(caps_) {
+presenter::presenter(terminal_caps caps) : caps_(std::move(caps)), pens_(caps_), glyphs_(caps_), moves_(caps_) {
     // rep is used only in the form that prints the character and then says how often to repeat it,
     // so that the tail can be worked out once per count.
     if (caps_.repeat_char) {
@@ -48,8 +47,8 @@ const std::string& presenter::rep_tail(int count) const {
 // ---- The render
 
 void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
-                       const std::array<std::uint8_t, screen_cells>& written,
-                       const text_pointer& pointer, std::string& out) {
+                       const std::array<std::uint8_t, screen_cells>& written, const text_pointer& pointer,
+                       std::string& out) {
     // Someone else may have written to the terminal since the last render.
     cursor_row_ = -1;
     cursor_column_ = -1;
@@ -77,10 +76,10 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
                 word = static_cast<std::uint16_t>((word & pointer.screen_mask) ^ pointer.cursor_mask);
             r.target[c] = word;
             r.written[c] = written[i] != 0 ? 1 : 0;
-            r.dirty[c] = r.written[c] != 0 && (shown_[i] == 0 || (shadow_[i] != word &&
-                                                                   look_of(shadow_[i]) != look_of(word)))
-                             ? 1
-                             : 0;
+            r.dirty[c] =
+                r.written[c] != 0 && (shown_[i] == 0 || (shadow_[i] != word && look_of(shadow_[i]) != look_of(word)))
+                    ? 1
+                    : 0;
             any = any || r.dirty[c] != 0;
         }
         if (!any) continue;
@@ -235,8 +234,7 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
         if (erasable && !ech(count).empty())
             consider(form::erase, end, column, pen_cost + static_cast<int>(ech(count).size()) + rest(end, column));
     }
-    if (erasable && same_end == screen_columns &&
-        terminal_columns_ == screen_columns && !caps_.clear_to_eol.empty())
+    if (erasable && same_end == screen_columns && terminal_columns_ == screen_columns && !caps_.clear_to_eol.empty())
         consider(form::erase_line, screen_columns, column, pen_cost + static_cast<int>(caps_.clear_to_eol.size()));
     return best;
 }

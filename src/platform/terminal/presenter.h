@@ -33,8 +33,7 @@ public:
     // character set at the start; a render that turned the line-drawing set on turns it off at the
     // end, and leaves the pen and the cursor where its last cell put them.
     void render(const std::array<std::uint16_t, screen_cells>& cells,
-                const std::array<std::uint8_t, screen_cells>& written, const text_pointer& pointer,
-                std::string& out);
+                const std::array<std::uint8_t, screen_cells>& written, const text_pointer& pointer, std::string& out);
 
     // Forgets what the terminal shows: the next render repaints every written cell.
     void invalidate();

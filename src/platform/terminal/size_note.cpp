@@ -27,10 +27,8 @@ std::string size_note::text(int columns, int rows) {
     for (const std::string_view wording : wordings) {
         line.clear();
         for (const char c : wording) {
-            if (c == '@')
-                line += size;
-            else
-                line.push_back(c);
+            if (c == '@') line += size;
+            else line.push_back(c);
         }
         if (line.size() <= static_cast<std::size_t>(std::max(columns, 0))) return line;
     }

@@ -20,9 +20,9 @@ struct terminal_caps {
     capability_template column_address;  // "hpa" (column)
     capability_template row_address;     // "vpa" (row)
     capability_template cursor_forward;  // "cuf" (count)
-    std::string cursor_right;     // "cuf1"
-    std::string carriage_return;  // "cr"
-    std::string cursor_down;      // "cud1"
+    std::string cursor_right;            // "cuf1"
+    std::string carriage_return;         // "cr"
+    std::string cursor_down;             // "cud1"
 
     // What the tty's output processing (OPOST, ONLCR) makes of a line feed, which is what cud1 is
     // on most terminals: the back-end knows it from the settings it gave the tty. While it is not

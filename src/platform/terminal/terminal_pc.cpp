@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_pc.h"
 
+#include <sys/select.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <sys/select.h>
-#include <unistd.h>
 
 #include "platform/terminal/tty.h"
 
@@ -377,10 +377,8 @@ void terminal_pc::handle_signals() {
             case tty::signal_note::resume:
                 // A continue after a stop of our own was handled when the stop returned; any other
                 // (a stop from outside by SIGSTOP) finds the screen possibly changed.
-                if (own_continue_pending_)
-                    own_continue_pending_ = false;
-                else
-                    take_back();
+                if (own_continue_pending_) own_continue_pending_ = false;
+                else take_back();
                 break;
         }
     }
@@ -472,7 +470,9 @@ void terminal_pc::poke16(std::uint16_t segment, std::uint16_t offset, std::uint1
     video_.poke16(segment, offset, word);
 }
 
-std::uint16_t terminal_pc::peek16(std::uint16_t segment, std::uint16_t offset) { return video_.peek16(segment, offset); }
+std::uint16_t terminal_pc::peek16(std::uint16_t segment, std::uint16_t offset) {
+    return video_.peek16(segment, offset);
+}
 
 void terminal_pc::wait_for_tick() {
     idle_.on(idle_input::pause_began);

@@ -15,16 +15,16 @@
 #include <string>
 
 #include "platform/host/clock_tick.h"
+#include "platform/host/idle_rule.h"
+#include "platform/host/key_queue.h"
 #include "platform/host/mouse_driver.h"
 #include "platform/host/posix_files.h"
+#include "platform/host/resize_rule.h"
 #include "platform/host/video_memory.h"
 #include "platform/pc.h"
-#include "platform/host/idle_rule.h"
 #include "platform/terminal/input_decoder.h"
-#include "platform/host/key_queue.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/size_note.h"
-#include "platform/host/resize_rule.h"
 #include "platform/terminal/terminal_profile.h"
 
 namespace platform::terminal {

@@ -1,10 +1,10 @@
 #include "platform/terminal/terminal_profile.h"
 
+#include <termios.h>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
-#include <termios.h>
 
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/tty.h"
@@ -42,9 +42,9 @@ constexpr std::array<terminfo_key, 22> terminfo_keys = {{
 constexpr std::array<std::string_view, 2> terms_without_mouse = {"dumb", "linux"};
 
 // The first word of a terminal name (before '-' or '.') that makes it one of the xterm dialect's.
-constexpr std::array<std::string_view, 13> dialect_families = {
-    "kitty", "alacritty", "foot", "ghostty", "wezterm", "st", "rxvt", "konsole", "vte", "gnome", "tmux", "screen",
-    "xterm"};
+constexpr std::array<std::string_view, 13> dialect_families = {"kitty", "alacritty", "foot",    "ghostty", "wezterm",
+                                                               "st",    "rxvt",      "konsole", "vte",     "gnome",
+                                                               "tmux",  "screen",    "xterm"};
 
 // The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
 // capability name (columns, lines, buttons, ...), so nothing may follow it but these.
@@ -150,8 +150,7 @@ terminal_profile from_terminfo(bool utf8, std::string_view term) {
     profile.keypad_off = plain("rmkx").value_or("");
     profile.cursor_off = plain("civis").value_or(std::string(common::cursor_hidden));
     profile.cursor_on = plain("cnorm").value_or(std::string(common::cursor_shown));
-    const capability_template& cup =
-        caps.move_cursor ? caps.move_cursor : capability_template::of(csi_cursor_to, 2);
+    const capability_template& cup = caps.move_cursor ? caps.move_cursor : capability_template::of(csi_cursor_to, 2);
     profile.park_cursor = park_after(cup(screen_rows - 2, 0));
     return profile;
 }
@@ -179,7 +178,8 @@ terminal_profile xterm_dialect_profile(bool utf8) {
     caps.acs_chars = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
     caps.enter_acs = "\x1b(0";
     caps.exit_acs = "\x1b(B";
-    for (const terminfo_key& key : terminfo_keys) profile.keys.push_back({std::string(key.xterm), pc_key{true, key.scan}});
+    for (const terminfo_key& key : terminfo_keys)
+        profile.keys.push_back({std::string(key.xterm), pc_key{true, key.scan}});
     profile.keypad_on = "\x1b[?1h\x1b=";
     profile.keypad_off = "\x1b[?1l\x1b>";
     profile.cursor_off = std::string(common::cursor_hidden);

@@ -29,7 +29,7 @@ enum class refusal : std::uint8_t {
 
 struct terminal_profile {
     refusal refused = refusal::none;
-    std::string term;            // TERM as it was read, for the refusal's message
+    std::string term;  // TERM as it was read, for the refusal's message
     bool usable() const { return refused == refusal::none; }
     bool reports_mouse = false;  // xterm-style mouse reports can be asked for
     terminal_caps caps;

@@ -14,7 +14,8 @@ extern "C" {
 // suspending in a wait (the page rewinds it) or through the page's exit.
 __attribute__((export_name("qlhelp_run"))) void qlhelp_run(const std::uint8_t* settings, std::int32_t size) {
     // On the heap: the key queue alone would take a good part of the stack.
-    auto* machine = new platform::web::web_pc(size < 0 ? nullptr : settings, size < 0 ? 0 : static_cast<std::size_t>(size));
+    auto* machine =
+        new platform::web::web_pc(size < 0 ? nullptr : settings, size < 0 ? 0 : static_cast<std::size_t>(size));
     control::run_program(*machine);
 }
 

@@ -8,7 +8,9 @@ constexpr std::uint16_t dos_5_0 = 0x0005;  // AL major 5, AH minor 0
 constexpr std::uint8_t colour_text_mode = 3;
 constexpr std::uint16_t driver_installed = 0xFFFF;
 
-int clamp(std::int32_t value, int highest) { return value < 0 ? 0 : value > highest ? highest : static_cast<int>(value); }
+int clamp(std::int32_t value, int highest) {
+    return value < 0 ? 0 : value > highest ? highest : static_cast<int>(value);
+}
 
 bool same_look(const host::text_pointer& a, const host::text_pointer& b) {
     if (a.visible != b.visible) return false;

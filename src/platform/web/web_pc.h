@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "platform/host/clock_tick.h"
+#include "platform/host/idle_rule.h"
+#include "platform/host/key_queue.h"
 #include "platform/host/mouse_driver.h"
 #include "platform/host/text_mode.h"
 #include "platform/host/text_pointer.h"
 #include "platform/host/video_memory.h"
 #include "platform/pc.h"
-#include "platform/host/idle_rule.h"
-#include "platform/host/key_queue.h"
 #include "platform/web/page.h"
 #include "platform/web/page_file.h"
 
