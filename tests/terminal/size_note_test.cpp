@@ -23,8 +23,8 @@ TEST(SizeNote, TheLongestWordingThatFitsTheWidth) {
     };
     // clang-format on
     for (const auto& row : table) {
-        EXPECT_EQ(size_note::text(row.columns, row.rows), row.text) << row.columns << "x" << row.rows;
-        EXPECT_LE(size_note::text(row.columns, row.rows).size(), static_cast<std::size_t>(row.columns));
+        EXPECT_EQ(host::size_note_text(row.columns, row.rows), row.text) << row.columns << "x" << row.rows;
+        EXPECT_LE(host::size_note_text(row.columns, row.rows).size(), static_cast<std::size_t>(row.columns));
     }
     EXPECT_FALSE(window_fits(79, 24));
     EXPECT_FALSE(window_fits(80, 23));

@@ -7,15 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/terminal/presenter.h"
+#include "platform/host/window_fit.h"
 
 namespace platform::terminal {
 
-// The viewer writes rows 3..23 of the PC screen and never row 24, so 80 columns and 24 rows show
-// every cell it draws.
-inline constexpr int least_columns = screen_columns;
-inline constexpr int least_rows = screen_rows - 1;
-inline constexpr bool window_fits(int columns, int rows) { return columns >= least_columns && rows >= least_rows; }
+using host::least_columns;
+using host::least_rows;
+using host::window_fits;
 
 class size_note {
 public:
@@ -31,10 +29,6 @@ public:
     // both are blanked.
     void clear(int rows, std::string& out);
     bool showing() const { return length_ > 0; }
-
-    // The note for a window of this size: the longest of its wordings that fits the width, or the
-    // shortest cut to it.
-    static std::string text(int columns, int rows);
 
 private:
     cursor_move move_cursor_;
