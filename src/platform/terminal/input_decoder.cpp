@@ -9,8 +9,8 @@
 // its latest byte. When that time has passed (advance(), or feed() with bytes that came later still)
 // nothing more is coming: a lone ESC is the Escape key, anything else unfinished is dropped. An ESC
 // that another byte follows in time and that starts no sequence is the Alt key with that byte, never
-// Escape; an ESC before a key's whole sequence is that key with Alt. Keys with Shift, Ctrl or Alt
-// held come out as the PC's codes for them, from one table.
+// Escape; an ESC before a key's whole sequence is that key with Alt. Which key a complete sequence
+// names is looked up in key_sequences; this file finds where sequences end, and when.
 #include "platform/terminal/input_decoder.h"
 
 #include <algorithm>
@@ -19,94 +19,30 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/text_mode.h"
+#include "platform/terminal/key_sequences.h"
 
 namespace platform::terminal {
 
 using host::cp437_from_unicode;
+using key_sequences::alt_key;
+using key_sequences::csi_key;
+using key_sequences::named_key;
+using key_sequences::parameters;
+using key_sequences::parse_parameters;
+using key_sequences::ss3_key;
+using key_sequences::takes_modifiers;
+using key_sequences::with_modifiers;
+namespace held = key_sequences::held;
 
 namespace {
 
 constexpr unsigned char esc = 0x1B;
 constexpr unsigned char bel = 0x07;
-constexpr int largest_number = 99999;  // numbers in a sequence saturate here
 
 namespace scan = host::scan;
 
 constexpr pc_key extended(std::uint8_t code) { return pc_key{true, code}; }
 constexpr pc_key ordinary(std::uint8_t code) { return pc_key{false, code}; }
-
-// The modifiers held with a key, as xterm counts them: its parameter is one more than their sum.
-namespace held {
-constexpr int shift = 1;
-constexpr int alt = 2;
-constexpr int ctrl = 4;
-constexpr int meta = 8;
-constexpr int any = shift | alt | ctrl | meta;
-}  // namespace held
-
-// The PC's codes for the cursor, editing and function keys with Shift, Ctrl or Alt held, as the
-// enhanced keyboard gives them. With several held, Alt counts before Ctrl and Ctrl before Shift,
-// as the BIOS reads them; Meta is the PC's Alt. A cursor or editing key with Shift is the key itself.
-struct modified_codes {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-// clang-format off
-constexpr modified_codes modified_keys[] = {
-    // plain shift ctrl  alt
-    {  71,   71,  119,  151},  // Home
-    {  72,   72,  141,  152},  // Up
-    {  73,   73,  132,  153},  // PgUp
-    {  75,   75,  115,  155},  // Left
-    {  77,   77,  116,  157},  // Right
-    {  79,   79,  117,  159},  // End
-    {  80,   80,  145,  160},  // Down
-    {  81,   81,  118,  161},  // PgDn
-    {  82,   82,  146,  162},  // Ins
-    {  83,   83,  147,  163},  // Del
-    {  59,   84,   94,  104},  // F1
-    {  60,   85,   95,  105},  // F2
-    {  61,   86,   96,  106},  // F3
-    {  62,   87,   97,  107},  // F4
-    {  63,   88,   98,  108},  // F5
-    {  64,   89,   99,  109},  // F6
-    {  65,   90,  100,  110},  // F7
-    {  66,   91,  101,  111},  // F8
-    {  67,   92,  102,  112},  // F9
-    {  68,   93,  103,  113},  // F10
-    { 133,  135,  137,  139},  // F11
-    { 134,  136,  138,  140},  // F12
-};
-// clang-format on
-
-const modified_codes* modified_forms(pc_key plain) {
-    if (!plain.extended) return nullptr;
-    for (const modified_codes& k : modified_keys)
-        if (k.plain == plain.code) return &k;
-    return nullptr;
-}
-
-// A key with what was held: its PC code, or nothing where the PC has no such key.
-std::optional<pc_key> with_modifiers(pc_key plain, int modifiers) {
-    if (modifiers == 0) return plain;
-    const modified_codes* forms = modified_forms(plain);
-    if (forms == nullptr) return std::nullopt;
-    if ((modifiers & (held::alt | held::meta)) != 0) return extended(forms->alt);
-    if ((modifiers & held::ctrl) != 0) return extended(forms->ctrl);
-    return extended(forms->shift);
-}
-
-// xterm's modifier parameter as the bits it stands for; nothing for a number beyond them.
-std::optional<int> modifiers_of(int parameter) {
-    if (parameter <= 1) return 0;
-    if (parameter - 1 > held::any) return std::nullopt;
-    return parameter - 1;
-}
-
-// A key as the terminal names it: the plain key and the modifiers held with it.
-struct named_key {
-    pc_key key;
-    int modifiers = 0;
-};
 
 bool in(int c, int low, int high) { return c >= low && c <= high; }
 bool final_byte(unsigned char c) { return in(c, 0x40, 0x7E); }
@@ -153,146 +89,6 @@ step done(std::size_t used, pc_key key) {
 }
 
 unsigned char at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
-
-// The numeric parameters of a CSI: digits and ';' only, each saturating; anything else (':' sub-
-// parameters, a private marker) leaves `plain` false. Only the first few are kept.
-struct parameters {
-    static constexpr std::size_t kept = 4;
-    int value[kept] = {};
-    std::size_t count = 0;  // how many there are (an empty string has none)
-    bool plain = true;
-
-    int operator[](std::size_t i) const { return i < kept && i < count ? value[i] : 0; }
-};
-
-parameters parse_parameters(std::string_view text) {
-    parameters p;
-    if (text.empty()) return p;
-    p.count = 1;
-    int current = 0;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == ';') {
-            if (p.count <= parameters::kept) p.value[p.count - 1] = current;
-            ++p.count;
-            current = 0;
-        } else if (in(c, '0', '9')) {
-            current = std::min(current * 10 + (c - '0'), largest_number);
-        } else {
-            p.plain = false;
-        }
-    }
-    if (p.count <= parameters::kept) p.value[p.count - 1] = current;
-    return p;
-}
-
-// The keys of CSI n ~, and rxvt's and the Linux console's Shift+F3..F10, which are the VT220's
-// F13..F20 (their Shift+F1 and F2 are F11 and F12 themselves, so those two are taken as F11 and F12).
-std::optional<named_key> tilde_key(int n) {
-    const auto f = [](int number) { return extended(static_cast<std::uint8_t>(scan::f1 + number - 1)); };
-    switch (n) {
-        case 1:
-        case 7: return named_key{extended(scan::home)};
-        case 2: return named_key{extended(scan::insert)};
-        case 3: return named_key{extended(scan::del)};
-        case 4:
-        case 8: return named_key{extended(scan::end)};
-        case 5: return named_key{extended(scan::page_up)};
-        case 6: return named_key{extended(scan::page_down)};
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: return named_key{f(1 + (n - 11))};  // F1..F5
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: return named_key{f(6 + (n - 17))};  // F6..F10
-        case 23: return named_key{extended(scan::f11)};
-        case 24: return named_key{extended(scan::f12)};
-        case 25:
-        case 26: return named_key{f(3 + (n - 25)), held::shift};  // F3, F4
-        case 28:
-        case 29: return named_key{f(5 + (n - 28)), held::shift};  // F5, F6
-        case 31:
-        case 32:
-        case 33:
-        case 34: return named_key{f(7 + (n - 31)), held::shift};  // F7..F10
-        default: return std::nullopt;
-    }
-}
-
-// What rxvt's final bytes in place of '~' say is held: '$' Shift, '^' Ctrl, '@' both.
-int tilde_final_modifiers(unsigned char final) {
-    switch (final) {
-        case '$': return held::shift;
-        case '^': return held::ctrl;
-        case '@': return held::ctrl | held::shift;
-        default: return 0;
-    }
-}
-
-// The keys named by a final letter, in CSI and SS3 forms alike. rxvt's lower-case a..d are its
-// modified arrows: `lower_case` says what is held with them (Shift after CSI, Ctrl after SS3).
-std::optional<named_key> letter_key(unsigned char final, int lower_case) {
-    switch (final) {
-        case 'A': return named_key{extended(scan::up)};
-        case 'B': return named_key{extended(scan::down)};
-        case 'C': return named_key{extended(scan::right)};
-        case 'D': return named_key{extended(scan::left)};
-        case 'a': return named_key{extended(scan::up), lower_case};
-        case 'b': return named_key{extended(scan::down), lower_case};
-        case 'c': return named_key{extended(scan::right), lower_case};
-        case 'd': return named_key{extended(scan::left), lower_case};
-        case 'H': return named_key{extended(scan::home)};
-        case 'F': return named_key{extended(scan::end)};
-        default: return std::nullopt;
-    }
-}
-
-std::optional<named_key> function_key(unsigned char final) {  // F1..F4 as P..S
-    if (in(final, 'P', 'S')) return named_key{extended(static_cast<std::uint8_t>(scan::f1 + (final - 'P')))};
-    return std::nullopt;
-}
-
-std::optional<named_key> holding(std::optional<named_key> key, int modifiers) {
-    if (key) key->modifiers |= modifiers;
-    return key;
-}
-
-// A complete CSI without private marker or intermediates, as a key if it is one.
-std::optional<named_key> csi_key(const parameters& p, unsigned char final) {
-    if (!p.plain || p.count > 2) return std::nullopt;
-    const std::optional<int> modifiers = modifiers_of(p[1]);
-    if (!modifiers) return std::nullopt;
-    // Cursor keys and F1..F4 come bare or as "1;modifier"; a cursor position report (CSI row;col R)
-    // must not look like F3, so R is only taken bare or with a modifier that is one.
-    const bool bare_or_modified = p.count == 0 || p[0] <= 1;
-    if (final == 'R')
-        return p.count == 0 || (p.count == 2 && p[0] == 1 && *modifiers != 0) ? holding(function_key(final), *modifiers)
-                                                                              : std::nullopt;
-    if (bare_or_modified) {
-        if (auto key = letter_key(final, held::shift)) return holding(key, *modifiers);
-        if (auto key = function_key(final)) return holding(key, *modifiers);
-    }
-    if ((final == '~' || final == '^' || final == '@' || final == '$') && p.count >= 1)
-        return holding(tilde_key(p[0]), *modifiers | tilde_final_modifiers(final));
-    return std::nullopt;
-}
-
-// The SS3 forms: cursor keys, F1..F4 and, in application keypad mode, the keypad. Older terminals
-// put the modifier alone before the final byte (ESC O 5 A), newer ones as "1;modifier".
-std::optional<named_key> ss3_key(const parameters& p, unsigned char final) {
-    if (final == 'M') return named_key{ordinary(13)};  // keypad Enter
-    if (final == 'X') return named_key{ordinary('=')};
-    if (in(final, 'j', 'y')) return named_key{ordinary(static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']))};
-    if (!p.plain || p.count > 2 || (p.count == 2 && p[0] != 1)) return std::nullopt;
-    const std::optional<int> modifiers = modifiers_of(p[p.count == 0 ? 0 : p.count - 1]);
-    if (!modifiers) return std::nullopt;
-    if (auto key = letter_key(final, held::ctrl)) return holding(key, *modifiers);
-    return holding(function_key(final), *modifiers);
-}
 
 // CSI row ; column R answers a question for the cursor's place. On row 1 it is also how some terminals
 // send F3 with a modifier, and is left to be that key: the viewer never asks there.
@@ -414,44 +210,6 @@ step parse_utf8(std::string_view bytes) {
     return code >= 0x80 ? done(length, ordinary(static_cast<std::uint8_t>(code))) : done(length);
 }
 
-// Alt with a key of the main block, by the key's place on the PC keyboard, shifted or not (Alt+H
-// and Alt+Shift+H are the same key): the letters and the digit row give their extended codes, the
-// punctuation keys the codes of the enhanced keyboard, and Backspace, Tab and Enter theirs. Alt+Space
-// is the space itself, as on the PC. Alt with a control character (Alt+Ctrl+key) is no key the PC
-// delivers: nothing.
-std::optional<pc_key> alt_key(unsigned char c) {
-    struct row {
-        std::string_view keys, shifted;
-        std::uint8_t first_code;
-    };
-    // clang-format off
-    static constexpr row rows[] = {
-        {"qwertyuiop",   "QWERTYUIOP",   16},
-        {"asdfghjkl",    "ASDFGHJKL",    30},
-        {"zxcvbnm",      "ZXCVBNM",      44},
-        {"1234567890-=", "!@#$%^&*()_+", 120},
-        {"[]",           "{}",           26},
-        {";'`",          ":\"~",         39},
-        {"\\",           "|",            43},
-        {",./",          "<>?",          51},
-    };
-    // clang-format on
-    for (const row& r : rows) {
-        std::size_t place = r.keys.find(static_cast<char>(c));
-        if (place == std::string_view::npos) place = r.shifted.find(static_cast<char>(c));
-        if (place != std::string_view::npos) return extended(static_cast<std::uint8_t>(r.first_code + place));
-    }
-    switch (c) {
-        case ' ': return ordinary(' ');
-        case 0x08:
-        case 0x7F: return extended(scan::alt_backspace);
-        case 0x09: return extended(scan::alt_tab);
-        case 0x0A:
-        case 0x0D: return extended(scan::alt_enter);
-        default: return std::nullopt;
-    }
-}
-
 step parse_escape(std::string_view bytes) {
     if (bytes.size() < 2) return unfinished();
     const unsigned char second = at(bytes, 1);
@@ -498,7 +256,7 @@ step parse_alt_prefixed(std::string_view bytes, const std::vector<key_string>& k
     if (timed_out || (bytes.size() > 2 && at(bytes, 2) == esc)) return escape_alone;
     const step key = parse(bytes.substr(1), keys, false);
     if (key.result == step::outcome::unfinished) return key;
-    if (!key.key || modified_forms(key.key->key) == nullptr) return escape_alone;
+    if (!key.key || !takes_modifiers(key.key->key)) return escape_alone;
     step s = done(1 + key.used);
     s.key = named_key{key.key->key, key.key->modifiers | held::alt};
     return s;
