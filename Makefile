@@ -28,13 +28,15 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# bin/qlhelp, stripped, and its man page under PREFIX (inside DESTDIR when it is set); uninstall takes
-# away exactly what the last install put there, from CMake's install manifest.
+# bin/qlhelp, stripped, and its man page under PREFIX (inside DESTDIR when it is set). Each PREFIX and
+# DESTDIR has its record in INSTALL_RECORDS, outside the build folders so that make clean keeps it;
+# uninstall takes away only what that record names and is unchanged since.
+INSTALL_RECORDS ?= .installs
 install: build
-	@scripts/installation install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+	@scripts/installation install $(BUILD) "$(PREFIX)" "$(DESTDIR)" "$(INSTALL_RECORDS)"
 
 uninstall:
-	@scripts/installation uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+	@scripts/installation uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)" "$(INSTALL_RECORDS)"
 
 # One file for any x86-64 Linux: $(STATIC_BUILD)/qlhelp, linked statically with glibc, libstdc++ and
 # libtinfo, and stripped; -O2, as for the benchmarks. dist packs it with the man page, README and

@@ -2,7 +2,9 @@
 # make install: the program, stripped, and its man page land under PREFIX inside DESTDIR, and nothing
 # else does; an install that cannot write says so and fails, and the next one mends what it left; one
 # without permission names the place and the ways round it. make uninstall takes away exactly what the
-# install put there, directories it made included, and says what it removed.
+# install put there, directories it made included, and says what it removed; each place has its own
+# record, a file changed since the install is named and kept, and the prefix itself stays. The test
+# keeps its records in a folder of its own: the checkout's are left as they were.
 # usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -eu
 src=$1
@@ -13,7 +15,14 @@ trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1" >&2; exit 1; }
 
 # The make target itself, without building again: the build directory is the one under test.
-make_target() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build -o configure -o deps "$@" BUILD="$build"; }
+records="$work/records"
+make_target() {
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build -o configure -o deps "$@" BUILD="$build" \
+    INSTALL_RECORDS="$records"
+}
+# The checkout's own records, to see at the end that the test did not touch them.
+user_records() { [ ! -d "$src/.installs" ] || (cd "$src/.installs" && find . -type f -exec sha256sum {} + | sort); }
+user_records_before=$(user_records)
 install_with_make() { make_target install "$@"; }
 uninstall_with_make() { make_target uninstall "$@"; }
 
@@ -42,6 +51,7 @@ for removed in bin/qlhelp share/man/man1/qlhelp.1; do
   grep -qx "removed $work/default/usr/local/$removed" "$work/log" || { cat "$work/log" >&2; fail "uninstall did not say it removed $removed"; }
 done
 [ ! -e "$work/default/usr/local" ] || fail "left under the prefix: $(find "$work/default/usr/local")"
+[ -d "$work/default" ] && [ ! -e "$work/default/usr" ] || fail "the directories above the prefix inside DESTDIR: $(find "$work/default")"
 uninstall_with_make DESTDIR="$work/default" >"$work/log" 2>&1 || fail "a second uninstall failed"
 grep -q "nothing to remove" "$work/log" || fail "a second uninstall did not say there is nothing to remove"
 # Directories that were there before the install stay, and so does what else they hold.
@@ -84,10 +94,40 @@ if [ "$as_user" = skip ]; then
   echo "note: running as root without user namespaces: the permission message is not tried"
 else
   # The script make install runs: make itself cannot start commands as that user.
-  if $as_user sh "$src/scripts/installation" install "$build" "$work/locked/usr" >"$work/log" 2>&1; then
+  if $as_user sh "$src/scripts/installation" install "$build" "$work/locked/usr" "" "$records" >"$work/log" 2>&1; then
     fail "installing into a directory without write permission succeeded"
   fi
   grep -q "no permission to write in $work/locked;.*sudo make install.*PREFIX=\$HOME/.local" "$work/log" ||
     { cat "$work/log" >&2; fail "no line names the directory and the ways round it"; }
 fi
+
+# Two prefixes of one's own, no DESTDIR: each uninstall takes its own files only, and leaves the prefix
+# even where the install made it (~/.local, say). Between the installs and the uninstalls, what the test
+# suite does (staged installs and uninstalls elsewhere, each with its records) changes neither.
+mkdir "$work/home"
+install_with_make PREFIX="$work/home/.local" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install PREFIX=~/.local failed"; }
+install_with_make PREFIX="$work/second/" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install into a second prefix failed"; }
+install_with_make DESTDIR="$work/suite" >/dev/null 2>&1 || fail "the suite's staged install failed"
+uninstall_with_make DESTDIR="$work/suite" >/dev/null 2>&1 || fail "the suite's staged uninstall failed"
+uninstall_with_make PREFIX="$work/second" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall of the second prefix failed"; }
+[ "$(listing "$work/home/.local")" = "./bin/qlhelp
+./share/man/man1/qlhelp.1" ] || fail "the first prefix after the second's uninstall: $(listing "$work/home/.local")"
+grep -q "$work/home" "$work/log" && fail "the second prefix's uninstall touched the first: $(cat "$work/log")"
+[ -d "$work/second" ] && [ -z "$(ls -A "$work/second")" ] || fail "the second prefix after its uninstall: $(find "$work/second")"
+uninstall_with_make PREFIX="$work/home/.local" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall PREFIX=~/.local failed"; }
+[ -d "$work/home/.local" ] && [ -z "$(ls -A "$work/home/.local")" ] || fail ".local after its uninstall: $(find "$work/home")"
+
+# A file replaced since the install is named and kept, with the directory that holds it; one removed
+# by hand is no error; the rest goes.
+install_with_make PREFIX="$work/changed" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make install PREFIX=changed failed"; }
+echo "another program" >"$work/changed/bin/qlhelp"
+rm "$work/changed/share/man/man1/qlhelp.1"
+uninstall_with_make PREFIX="$work/changed" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "make uninstall beside a replaced file failed"; }
+grep -q "kept $work/changed/bin/qlhelp" "$work/log" || { cat "$work/log" >&2; fail "the replaced file is not named as kept"; }
+[ "$(cat "$work/changed/bin/qlhelp")" = "another program" ] || fail "the replaced file was not kept"
+[ "$(listing "$work/changed")" = "./bin/qlhelp" ] && [ ! -e "$work/changed/share" ] || fail "after uninstall beside a replaced file: $(find "$work/changed")"
+uninstall_with_make PREFIX="$work/changed" >"$work/log" 2>&1 || fail "a second uninstall beside a replaced file failed"
+grep -q "nothing to remove" "$work/log" || fail "the record outlived its uninstall: $(cat "$work/log")"
+
+[ "$(user_records)" = "$user_records_before" ] || fail "the test wrote the checkout's install records"
 echo "PASS: make install"
