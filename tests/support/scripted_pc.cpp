@@ -1,5 +1,7 @@
 #include "scripted_pc.h"
 
+#include "platform/host/clock_tick.h"
+
 namespace testing_pc {
 
 scripted_pc::scripted_pc() {
@@ -145,7 +147,7 @@ std::uint16_t scripted_pc::peek16(std::uint16_t segment, std::uint16_t offset) {
 
 void scripted_pc::wait_for_tick() {
     log("wait_for_tick", {static_cast<long>(now_us)});
-    now_us = (now_us / platform::tick_microseconds + 1) * platform::tick_microseconds;
+    now_us = platform::host::next_tick_us(now_us);
 }
 
 std::uint16_t scripted_pc::mouse_reset() {

@@ -12,6 +12,11 @@ struct text_pointer {
     int row = 0;
     std::uint16_t screen_mask = 0;  // given by the mouse driver, which alone knows the defaults
     std::uint16_t cursor_mask = 0;
+
+    // A cell word as it shows under the pointer.
+    constexpr std::uint16_t over(std::uint16_t cell) const {
+        return static_cast<std::uint16_t>((cell & screen_mask) ^ cursor_mask);
+    }
 };
 
 }  // namespace platform::host

@@ -72,8 +72,7 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
             const auto i = static_cast<std::size_t>(cell);
             const auto c = static_cast<std::size_t>(column);
             std::uint16_t word = cells[i];
-            if (cell == pointer_cell)
-                word = static_cast<std::uint16_t>((word & pointer.screen_mask) ^ pointer.cursor_mask);
+            if (cell == pointer_cell) word = pointer.over(word);
             r.target[c] = word;
             r.written[c] = written[i] != 0 ? 1 : 0;
             r.dirty[c] =

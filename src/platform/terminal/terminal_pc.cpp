@@ -14,18 +14,11 @@
 
 namespace platform::terminal {
 
-using host::idle_input;
-
 namespace {
 
 constexpr int terminal_in = 0;
 constexpr int terminal_out = 1;
 
-// Outside every mode the viewer's check knows, so it ends the run before anything is drawn.
-constexpr std::uint8_t rejected_mode = 0xFF;
-
-constexpr std::uint16_t dos_5_0 = 0x0005;  // AL major 5, AH minor 0
-constexpr std::uint16_t driver_installed = 0xFFFF;
 constexpr std::uint8_t escape_key = host::escape_code;
 
 // Far enough to mean "no deadline" without overflowing the clock's arithmetic (a year).
@@ -64,8 +57,9 @@ timeval as_timeval(std::chrono::microseconds wait) {
 
 }  // namespace
 
-terminal_pc::terminal_pc()
-    : start_(clock::now()), profile_(probe_with_signals_handled()), video_(profile_.text_mode()) {}
+terminal_pc::terminal_pc() : start_(clock::now()), profile_(probe_with_signals_handled()) {
+    set_video_mode(profile_.text_mode());
+}
 
 terminal_pc::~terminal_pc() { tty::restore(); }
 
@@ -151,8 +145,8 @@ void terminal_pc::render_frame() {
     }
     // Back from a window too small: nothing of the note stays outside the viewer's own cells.
     note_->clear(rows_, frame_);
-    const std::uint16_t segment = host::segment_of_mode(profile_.text_mode());
-    presenter_->render(video_.screen(segment), video_.written(segment), mouse_.pointer(), frame_);
+    const std::uint16_t segment = video().bios_segment();
+    presenter_->render(video().screen(segment), video().written(segment), mouse().pointer(), frame_);
     // The (hidden) cursor waits on the window's last row: a terminal whose window shrinks keeps the
     // cursor's row in view and may drop the rows below it, which would lose what they showed.
     if (!frame_.empty()) park_cursor();
@@ -292,7 +286,7 @@ void terminal_pc::pump(std::optional<microseconds> limit) {
     take_events();
     // A flood the viewer cannot keep up with: what does not fit is dropped anyway, so go through
     // it quickly to whatever Escape follows, rather than one read for each key the viewer takes.
-    for (int reads = 0; reads < flood_reads_per_pass && keys_.full() && terminal_readable_now(); ++reads) {
+    for (int reads = 0; reads < flood_reads_per_pass && key_queue_full() && terminal_readable_now(); ++reads) {
         read_terminal();
         take_events();
     }
@@ -348,18 +342,15 @@ void terminal_pc::take_events() {
             question_.out = false;
             continue;
         }
-        bool arrived = false;
         if (note_shows()) {
             // Nothing the user does reaches the viewer while it cannot be seen, but Escape still ends it.
             if (event.type == input_event::kind::key && event.key == pc_key{false, escape_key}) exit_program(0);
             continue;
         }
-        if (event.type == input_event::kind::key)
-            arrived = keys_.push(event.key);  // a full queue drops the key: the viewer is not keeping up
+        if (event.type == input_event::kind::key) key_arrived(event.key);
         else
             // Row 24 may be off the terminal (80x24), where the pointer must not go either.
-            arrived = mouse_.report({event.mouse.column, std::min(event.mouse.row, rows_ - 1)}, event.mouse.buttons);
-        if (arrived) idle_.on(idle_input::input_arrived);
+            mouse_arrived(event.mouse.column, std::min(event.mouse.row, rows_ - 1), event.mouse.buttons);
     }
 }
 
@@ -384,26 +375,11 @@ void terminal_pc::handle_signals() {
     }
 }
 
-// ---- DOS
+// ---- What the emulated PC asks of it
 
-std::uint16_t terminal_pc::dos_version() { return dos_5_0; }
-
-dos_answer terminal_pc::dos_open(std::uint8_t mode, const char* name_z) { return files_.open(mode, name_z); }
-
-dos_answer terminal_pc::dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) {
-    return files_.read(handle, count, buffer);
-}
-
-dos_answer terminal_pc::dos_close(std::uint16_t handle) { return files_.close(handle); }
-
-std::uint8_t terminal_pc::dos_char_input() {
-    if (!take_terminal()) return escape_key;  // nobody can type: as if the user left
-    while (keys_.empty()) {
-        flush_screen();
-        if (keys_.empty()) pump(std::nullopt);  // a slow flush may have read the key already
-    }
-    idle_.on(idle_input::key_read);
-    return keys_.pop_byte();
+void terminal_pc::wait_input(std::uint64_t limit_us) {
+    if (limit_us == host::wait_forever) pump(std::nullopt);
+    else pump(microseconds(static_cast<microseconds::rep>(limit_us)));
 }
 
 void terminal_pc::exit_program(std::uint8_t status) {
@@ -427,108 +403,12 @@ void terminal_pc::exit_program(std::uint8_t status) {
     std::exit(status);
 }
 
-far_pointer terminal_pc::get_vector(std::uint8_t interrupt) { return vectors_[interrupt]; }
-
-void terminal_pc::set_vector(std::uint8_t interrupt, far_pointer handler) { vectors_[interrupt] = handler; }
-
-// ---- BIOS video and keyboard, video memory, timer
-
-video_state terminal_pc::bios_video_mode() {
-    if (!take_terminal()) return {rejected_mode, screen_columns, 0};
-    return {video_.mode(), screen_columns, 0};
-}
-
-void terminal_pc::bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                                 std::uint8_t bottom, std::uint8_t right) {
-    video_.scroll_up(lines, attribute, top, left, bottom, right);
-}
-
-void terminal_pc::bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-    video_.set_cursor(page, row, column);
-}
-
-void terminal_pc::bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
-                                       std::uint16_t count) {
-    video_.write_char_attr(character, page, attribute, count);
-}
-
-bool terminal_pc::bios_keystroke_waiting() {
-    if (!take_terminal()) return true;  // the Escape dos_char_input will give
-    pump(microseconds::zero());
-    // The viewer polls without pause; once it has seen that nothing is going on, the poll waits
-    // here for the terminal instead, so an idle viewer takes no CPU.
-    if (keys_.empty() && idle_.on(idle_input::poll_found_nothing)) {
-        while (idle_.idle()) {
-            flush_screen();
-            if (idle_.idle()) pump(std::nullopt);  // a slow flush may have read input already
-        }
-    }
-    return !keys_.empty();
-}
-
-void terminal_pc::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-    video_.poke16(segment, offset, word);
-}
-
-std::uint16_t terminal_pc::peek16(std::uint16_t segment, std::uint16_t offset) {
-    return video_.peek16(segment, offset);
-}
-
-void terminal_pc::wait_for_tick() {
-    idle_.on(idle_input::pause_began);
-    take_terminal();
-    flush_screen();
-    // Ticks fall on a fixed grid from the start of the program, as the timer's do.
-    const microseconds tick(tick_microseconds);
-    const microseconds next_tick = (elapsed() / tick + 1) * tick;
-    for (microseconds now = elapsed(); now < next_tick; now = elapsed()) pump(next_tick - now);
-}
-
-// ---- Mouse driver
-
-std::uint16_t terminal_pc::mouse_reset() {
-    if (!profile_.usable() || !profile_.reports_mouse) {
-        mouse_.reset(false);
-        return 0;
-    }
-    mouse_.reset(take_terminal());
-    return mouse_.present() ? driver_installed : 0;
-}
-
 // The viewer resets the driver whatever its settings say, and uses it only where they allow the
 // mouse: until then the terminal keeps its own mouse (selection, paste) and sends no reports.
-void terminal_pc::report_mouse() {
-    if (mouse_reporting_ || !mouse_.present()) return;
+void terminal_pc::mouse_used() {
+    if (mouse_reporting_ || !mouse().present()) return;
     mouse_reporting_ = true;
     if (active_ && !tty::write_all(terminal_out, sequence::mouse_on)) lose_terminal();
-}
-
-void terminal_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
-    report_mouse();
-    mouse_.set_ratio(horizontal, vertical);
-}
-
-mouse_reading terminal_pc::mouse_read_state() {
-    report_mouse();
-    if (take_terminal()) pump(microseconds::zero());
-    const host::mouse_driver::read_result read = mouse_.read();
-    if (read.changed) idle_.on(idle_input::mouse_state_given);
-    return read.reading;
-}
-
-void terminal_pc::mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) {
-    report_mouse();
-    mouse_.set_text_pointer(type, screen_mask, cursor_mask);
-}
-
-void terminal_pc::mouse_show() {
-    report_mouse();
-    mouse_.show();
-}
-
-void terminal_pc::mouse_hide() {
-    report_mouse();
-    mouse_.hide();
 }
 
 }  // namespace platform::terminal

@@ -1,27 +1,20 @@
-// The real back-end: the viewer's PC on the terminal the program runs in. A thin adapter: the
-// terminal profile says what the terminal can do, video memory and the mouse driver's state are the
-// shared host units, the presenter shows the screen, the input decoder and the key queue stand for
-// the keyboard, the idle rule says when to wait, and tty owns raw mode and the signals. The
+// The terminal back-end: the emulated PC on the terminal the program runs in. The terminal profile
+// says what the terminal can do, the presenter shows video memory and the pointer, the input decoder
+// turns what the terminal sends into keys and mouse reports, and tty owns raw mode and the signals. The
 // terminal is left alone until the viewer first needs it, and only when it can run there, so a run
 // that the checks reject leaves the screen exactly as it was. A window too small for the screen
 // shows the size note instead, and the viewer waits (at the start) or goes on unseen (later) until
 // the window is large enough again.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/host/clock_tick.h"
-#include "platform/host/idle_rule.h"
-#include "platform/host/key_queue.h"
-#include "platform/host/mouse_driver.h"
+#include "platform/host/emulated_pc.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/resize_rule.h"
-#include "platform/host/video_memory.h"
-#include "platform/pc.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/size_note.h"
@@ -29,7 +22,7 @@
 
 namespace platform::terminal {
 
-class terminal_pc final : public pc {
+class terminal_pc final : public host::emulated_pc<terminal_pc> {
 public:
     terminal_pc();
     ~terminal_pc();
@@ -39,40 +32,22 @@ public:
     // Why this terminal cannot host the viewer at all, as one line for the user; empty when it can.
     std::string refusal() const { return refusal_message(profile_.refused, profile_.term); }
 
-    std::uint16_t dos_version() override;
-    dos_answer dos_open(std::uint8_t mode, const char* name_z) override;
-    dos_answer dos_read(std::uint16_t handle, std::uint16_t count, void* buffer) override;
-    dos_answer dos_close(std::uint16_t handle) override;
-    std::uint8_t dos_char_input() override;
     [[noreturn]] void exit_program(std::uint8_t status) override;
-    far_pointer get_vector(std::uint8_t interrupt) override;
-    void set_vector(std::uint8_t interrupt, far_pointer handler) override;
-
-    video_state bios_video_mode() override;
-    void bios_scroll_up(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
-                        std::uint8_t bottom, std::uint8_t right) override;
-    void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) override;
-    void bios_write_char_attr(std::uint8_t character, std::uint8_t page, std::uint8_t attribute,
-                              std::uint16_t count) override;
-
-    bool bios_keystroke_waiting() override;
-
-    void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) override;
-    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) override;
-
-    void wait_for_tick() override;
-    far_pointer tick_counter_address() override { return host::clock_tick_counter; }
-
-    std::uint16_t mouse_reset() override;
-    void mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) override;
-    mouse_reading mouse_read_state() override;
-    void mouse_set_text_pointer(std::uint16_t type, std::uint16_t screen_mask, std::uint16_t cursor_mask) override;
-    void mouse_show() override;
-    void mouse_hide() override;
 
 private:
+    friend class host::emulated_pc<terminal_pc>;
     using clock = std::chrono::steady_clock;
     using microseconds = std::chrono::microseconds;
+
+    // What the emulated PC asks of its back-end
+    bool attach() { return take_terminal(); }
+    void poll_input() { pump(microseconds::zero()); }
+    void show_screen() { flush_screen(); }
+    void wait_input(std::uint64_t limit_us);
+    std::uint64_t elapsed_us() const { return static_cast<std::uint64_t>(elapsed().count()); }
+    host::posix_files& files() { return files_; }
+    bool mouse_attached() { return profile_.usable() && profile_.reports_mouse && take_terminal(); }
+    void mouse_used();  // the first use of a driver the reset found turns the terminal's reports on
 
     // The terminal
     bool take_terminal();
@@ -95,7 +70,6 @@ private:
     void stop_and_continue();
     void take_back();
     [[noreturn]] void lose_terminal();
-    void report_mouse();  // the first use of a driver the reset found turns the terminal's reports on
 
     // Input
     void pump(std::optional<microseconds> limit);
@@ -111,17 +85,12 @@ private:
 
     const clock::time_point start_;
     terminal_profile profile_;
-    host::video_memory video_;
     host::posix_files files_;
-    host::mouse_driver mouse_;
     // Built when the terminal is taken: a run that cannot show anything needs neither.
     std::optional<presenter> presenter_;
     std::optional<input_decoder> decoder_;
-    host::key_queue keys_;
-    host::idle_rule idle_;
     bool active_ = false;  // the terminal is taken
     bool mouse_reporting_ = false;
-    std::array<far_pointer, 256> vectors_{};
     std::string frame_;
 
     // Raw mode was given up and taken back since a select looked at the terminal: what it found
