@@ -2,6 +2,7 @@
 // waiting, a flood of keys, a storm of resizes, and terminals the host has no terminfo entry for.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -316,4 +317,40 @@ TEST(TerminalBackendPty, AnEntryWhoseMovesAskForStringsGivesTheNormalScreen) {
     EXPECT_TRUE(hostile.term.cursor_visible()) << "the common form shows the cursor again";
     EXPECT_TRUE(testing_pc::same_settings(hostile.term.settings(), hostile.before));
     ASSERT_TRUE(normal.escape().has_value());
+}
+
+// ---- Damaged compiled entries: the library's warning stays off the terminal
+
+TEST(TerminalBackendPty, ADamagedEntryTheLibraryWarnsAboutLeavesOnlyTheScreen) {
+    const testing_pc::temp_dir folder;
+    const std::string terminfo = (folder.path() / "terminfo").string();
+    ASSERT_TRUE(testing_pc::compile_damaged_terminfo(terminfo, "xterm-256color",
+                                                     "xterm-256color|damaged,\n\tuse=xterm-256color,\n"));
+    launch_options options;
+    options.environment = {"TERMINFO=" + terminfo};
+    viewer v(options);
+    ASSERT_TRUE(v.opened());
+    EXPECT_EQ(v.term.output().find("corrupt"), std::string::npos) << v.term.output().substr(0, 120);
+    EXPECT_EQ(v.term.text(0, 0, 80).find('"'), std::string::npos) << v.term.text(0, 0, 80);
+    const auto end = v.escape();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+}
+
+TEST(TerminalBackendPty, ADamagedEntryThatCannotHostTheViewerGivesTheRefusalAlone) {
+    const testing_pc::temp_dir folder;
+    const std::string terminfo = (folder.path() / "terminfo").string();
+    ASSERT_TRUE(testing_pc::compile_damaged_terminfo(terminfo, "damaged-paper",
+                                                     "damaged-paper|no cursor addressing,\n"
+                                                     "\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n"));
+    launch_options options;
+    options.term = "damaged-paper";
+    options.environment = {"TERMINFO=" + terminfo};
+    viewer v(options);
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(1));
+    EXPECT_EQ(v.term.output().rfind("qlhelp: the terminal \"damaged-paper\" cannot move the cursor", 0), 0u)
+        << v.term.output();
+    EXPECT_EQ(std::count(v.term.output().begin(), v.term.output().end(), '\n'), 1) << v.term.output();
 }

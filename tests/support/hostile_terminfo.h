@@ -3,10 +3,14 @@
 // name is a real one, so that it hides the system's entry and nothing else about it is unusual.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace testing_pc {
 
@@ -32,6 +36,35 @@ inline bool compile_hostile_terminfo(const std::filesystem::path& folder) {
     std::fclose(file);
     const std::string command = "tic -x -o '" + folder.string() + "' '" + source.string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Compiles `source` (its entry named `name`) into `folder`, then damages the compiled entry as a
+// broken disk or a hand-edited file might: its first string's offset becomes -5, which is neither
+// "absent" (-1) nor "cancelled" (-2). The library then warns on standard error and reads on.
+inline bool compile_damaged_terminfo(const std::filesystem::path& folder, const std::string& name,
+                                     const std::string& source_text) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path source = folder / "damaged.src";
+    std::ofstream(source) << source_text;
+    const std::string command = "tic -o '" + folder.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    const std::filesystem::path compiled = folder / name.substr(0, 1) / name;
+    std::vector<unsigned char> b;
+    {
+        std::ifstream in(compiled, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (b.size() < 12) return false;
+    const auto word = [&](std::size_t at) { return static_cast<int>(b[at] | (b[at + 1] << 8)); };
+    const bool wide_numbers = word(0) == 01036;
+    std::size_t strings = 12 + word(2) + word(4);
+    strings += strings % 2;
+    strings += static_cast<std::size_t>(word(6)) * (wide_numbers ? 4 : 2);
+    if (word(8) == 0 || strings + 2 > b.size()) return false;
+    b[strings] = 0xFB;  // -5, little-endian
+    b[strings + 1] = 0xFF;
+    std::ofstream(compiled, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    return true;
 }
 
 }  // namespace testing_pc

@@ -1,8 +1,11 @@
 #include "platform/terminal/terminal_profile.h"
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -288,7 +291,7 @@ entry set_up(int fd) {
 // variable is the library's only way in; the viewer starts no other program that would inherit it.
 constexpr const char* usual_folders = "/usr/share/terminfo:/lib/terminfo:/etc/terminfo:/usr/lib/terminfo";
 
-entry load(int fd) {
+entry find_and_set_up(int fd) {
     const entry found = set_up(fd);
     if (found != entry::not_found) return found;
     const char* listed = std::getenv("TERMINFO_DIRS");
@@ -296,6 +299,38 @@ entry load(int fd) {
         listed != nullptr && *listed != '\0' ? std::string(listed) + ':' + usual_folders : usual_folders;
     if (setenv("TERMINFO_DIRS", folders.c_str(), 1) != 0) return found;
     return set_up(fd);
+}
+
+// The library reports a damaged entry on standard error, which is the terminal the viewer is about to
+// draw on, and then goes on with what it could read; so while it reads, standard error is /dev/null.
+// Whether the terminal can host the viewer is said afterwards, by the program, in its own words.
+class stderr_set_aside {
+public:
+    stderr_set_aside() {
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (saved_ < 0) return;  // no standard error to keep clean
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~stderr_set_aside() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    stderr_set_aside(const stderr_set_aside&) = delete;
+    stderr_set_aside& operator=(const stderr_set_aside&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+entry load(int fd) {
+    const stderr_set_aside quiet;
+    return find_and_set_up(fd);
 }
 
 // Padding ("$<5>", "$<2.5*/>") is for tputs to turn into delays; written as it stands it would show.
