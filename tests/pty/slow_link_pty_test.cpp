@@ -1,6 +1,8 @@
 // A slow link (SSH over a congested network, a serial line): the terminal takes the viewer's output
 // at 2 KB/s, so the viewer's writes are held up for long stretches while keys go on coming. No key
-// is taken apart into an Escape and letters, and none is lost.
+// is taken apart into an Escape and letters, and none is lost. The decoder's side of this (bytes
+// read long after they came) is played through its clock in its own tests, over 10,000 keys; here
+// the real program, for two seconds, reads and times keys while its writes wait.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <chrono>
@@ -89,7 +91,7 @@ TEST(SlowLinkPty, ADownWhoseHalvesComeWhileAWriteIsHeldUpIsStillOneDown) {
     };
     auto widest_gap = steady::duration::zero();
     send(down.substr(0, 1));
-    for (const auto stop = steady::now() + 20s; steady::now() < stop && !v.term.wait_for_exit_unread(0ms);) {
+    for (const auto stop = steady::now() + 2s; steady::now() < stop && !v.term.wait_for_exit_unread(0ms);) {
         const auto sent = steady::now();
         link.wait(5ms);
         send(std::string(down.substr(1)) + std::string(down.substr(0, 1)));
@@ -106,25 +108,6 @@ TEST(SlowLinkPty, ADownWhoseHalvesComeWhileAWriteIsHeldUpIsStillOneDown) {
     ASSERT_FALSE(ended) << "a Down was taken as Escape after " << downs << " Downs";
     v.term.send(unsent);
     expect_every_down_counted(v, downs);
-}
-
-TEST(SlowLinkPty, TenThousandDownsInSmallWritesAreEveryOneCounted) {
-    testing_pc::running_viewer v;
-    ASSERT_TRUE(v.opened());
-    slow_link link(v.term);
-    std::string ten_downs;
-    for (int i = 0; i < 10; ++i) ten_downs += down;
-    // 30 bytes at a time, at the link's rate; what the terminal does not take at once goes next time.
-    const auto interval = std::chrono::microseconds(1000000 * ten_downs.size() / link_bytes_per_second);
-    std::string unsent;
-    for (int write = 0; write < 1000 || !unsent.empty(); ++write) {
-        ASSERT_LT(write, 3000) << unsent.size() << " bytes never taken";
-        if (write < 1000) unsent += ten_downs;
-        unsent.erase(0, v.term.offer(unsent));
-        link.wait(interval);
-    }
-    ASSERT_FALSE(v.term.wait_for_exit_unread(0ms).has_value());
-    expect_every_down_counted(v, 10000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -473,6 +474,53 @@ TEST(InputDecoder, BytesAreTimedByTheirArrivalNotTheirReading) {
     d.advance(9929);
     d.feed("5A", 9929, 20000);
     EXPECT_EQ(drain(d), std::vector{ext(141)});
+}
+
+// A slow link, played through the clock arguments: the terminal sends Downs whose bytes come in
+// pieces a few ms apart, and the reader takes what has come only between writes that are held up
+// for up to two seconds. Each read is told when the terminal was last seen empty (the read before)
+// and when it reads; every Down is one Down, and no ESC is ever an Escape.
+TEST(InputDecoder, ASlowLinkReaderCountsEveryDownWhateverItsPauses) {
+    struct link {
+        const char* what;
+        std::size_t piece;              // bytes the terminal sends at a time (cutting Downs anywhere)
+        std::uint64_t piece_gap_ms;     // between its pieces
+        std::uint64_t longest_busy_ms;  // the longest the reader is away writing
+    };
+    const link links[] = {
+        {"halves 5 ms apart, reads up to 2 s late", 2, 5, 2000},
+        {"30-byte writes, reads up to 2 s late", 30, 15, 2000},
+        {"single bytes 29 ms apart, reads at once", 1, 29, 0},
+        {"7-byte pieces 20 ms apart, reads up to 100 ms late", 7, 20, 100},
+    };
+    constexpr int downs = 10000;
+    std::string stream;
+    for (int i = 0; i < downs; ++i) stream += "\x1b[B";
+    for (const link& l : links) {
+        input_decoder d;
+        std::uint32_t random = 12345;  // the reader's pauses, the same every run
+        const auto busy = [&] {
+            random = random * 1103515245u + 12345u;
+            return l.longest_busy_ms == 0 ? 0 : (random >> 8) % (l.longest_busy_ms + 1);
+        };
+        std::uint64_t last_read = 0, next_read = 0;
+        std::size_t sent = 0, read = 0;
+        for (std::uint64_t now = 0; read < stream.size(); now += l.piece_gap_ms) {
+            sent = std::min(stream.size(), sent + l.piece);  // arrives at `now`
+            while (next_read <= now || sent == stream.size()) {
+                const std::uint64_t at = std::max(next_read, now);
+                d.feed(std::string_view(stream).substr(read, sent - read), last_read, at);
+                read = sent;
+                last_read = at;
+                next_read = at + 1 + busy();
+                if (read == stream.size()) break;
+            }
+        }
+        d.advance(last_read + input_decoder::escape_timeout_ms);
+        const std::vector<input_event> events = drain(d);
+        EXPECT_EQ(events.size(), std::size_t{downs}) << l.what;
+        EXPECT_EQ(std::count(events.begin(), events.end(), ext(80)), downs) << l.what;
+    }
 }
 
 TEST(InputDecoder, SequenceSplitAcrossFeeds) {
