@@ -43,7 +43,9 @@ void screen::fill_window(int right, int bottom, int left, int top, std::uint8_t 
     scroll_window(normal_colour(), right, bottom, left, top, lines);
 }
 
-void screen::clear_working_area() { fill_window(78, 21, 19, 4, 0); }
+void screen::clear_working_area() {
+    fill_window(working_area.right, working_area.bottom, working_area.left, working_area.top, 0);
+}
 
 void screen::draw_frame(std::uint8_t page, const text_color& colour, frame_style style, int right, int bottom, int left,
                         int top) {

@@ -29,6 +29,12 @@ inline constexpr std::array<frame_chars, 4> frame_styles = {{
 }};
 // clang-format on
 
+// Where show_topic draws a page: every cell of it is cleared first. Edges inclusive.
+struct screen_area {
+    int left, top, right, bottom;
+};
+inline constexpr screen_area working_area = {19, 4, 78, 21};
+
 class screen {
 public:
     screen(platform::pc& machine, const environment& env, const display_settings& settings)

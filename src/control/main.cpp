@@ -5,12 +5,15 @@
 
 #include "control/program.h"
 #include "platform/terminal/terminal_pc.h"
+#include "platform/terminal/text_export.h"
 
 namespace {
 
 constexpr const char usage[] =
-    "Usage: qlhelp [--help | --version]\n"
+    "Usage: qlhelp [--help | --version | --text [TOPIC]]\n"
     "The extended help viewer of Quillory Ledgers, on a terminal of at least 80x24.\n"
+    "--text writes the help as plain text to standard output, no terminal needed: every topic, or the\n"
+    "  one TOPIC names (case aside; the beginning of a name is enough when it begins no other).\n"
     "Up and Down choose a topic, Escape ends; a mouse click on a topic or a key label does the same.\n"
     "Colours and mouse settings come from QL_CONFG.DEF in the current directory, if there is one.\n"
     "See qlhelp(1) for the keys, the settings file and troubleshooting.\n";
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
     // Every other argument is left unread: the viewer itself takes none.
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return print(usage);
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) return print(version);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+        return platform::terminal::export_text({argv + 2, static_cast<std::size_t>(argc - 2)});
     platform::terminal::terminal_pc machine;
     // A terminal that cannot host the viewer at all is said so, unlike the viewer's own ends, which
     // are silent: otherwise `qlhelp | less` or a TERM=dumb shell would just show nothing.

@@ -25,8 +25,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
         std::string text;
     };
     const std::string version = "qlhelp " QLHELP_VERSION "\n";
-    for (const expectation& e :
-         {expectation{"--help", "Usage: qlhelp [--help | --version]\n"}, expectation{"--version", version}}) {
+    for (const expectation& e : {expectation{"--help", "Usage: qlhelp [--help | --version | --text [TOPIC]]\n"},
+                                 expectation{"--version", version}}) {
         SCOPED_TRACE(e.argument);
         pty_terminal term(with_arguments({e.argument}, true));
         term.start();
@@ -54,7 +54,7 @@ TEST(CommandLine, HelpOnTheTerminalIsPlainText) {
     ASSERT_TRUE(end.has_value());
     term.drain();
     EXPECT_TRUE(end->exited_with(0));
-    EXPECT_EQ(term.text(0, 0, 34), "Usage: qlhelp [--help | --version]");
+    EXPECT_EQ(term.text(0, 0, 51), "Usage: qlhelp [--help | --version | --text [TOPIC]]");
     EXPECT_EQ(term.output().find('\x1b'), std::string::npos) << "no escape sequence: the viewer did not start";
 }
 

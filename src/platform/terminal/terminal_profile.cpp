@@ -78,17 +78,6 @@ std::string_view term_name() {
     return term == nullptr ? std::string_view() : std::string_view(term);
 }
 
-// The character set the user's terminal speaks, as the locale variables name it (the first set of
-// LC_ALL, LC_CTYPE and LANG, as setlocale would take them). Read from the names alone: loading the
-// locale itself costs start-up time and memory, and tells nothing more about the terminal.
-bool locale_is_utf8() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* locale = std::getenv(variable);
-        if (locale != nullptr && *locale != '\0') return names_utf8(locale);
-    }
-    return false;
-}
-
 bool term_reports_mouse(std::string_view term) {
     return !term.empty() &&
            std::find(terms_without_mouse.begin(), terms_without_mouse.end(), term) == terms_without_mouse.end();
@@ -200,6 +189,16 @@ bool names_utf8(std::string_view locale) {
     return codeset == "utf8";
 }
 
+// Read from the names alone: loading the locale itself costs start-up time and memory, and tells
+// nothing more about the terminal.
+bool locale_is_utf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* locale = std::getenv(variable);
+        if (locale != nullptr && *locale != '\0') return names_utf8(locale);
+    }
+    return false;
+}
+
 namespace {
 
 terminal_profile refused_for(refusal why, std::string_view term) {
@@ -246,7 +245,7 @@ std::string refusal_message(refusal why, std::string_view term) {
         case refusal::no_raw_mode: return {};
         case refusal::output_not_a_terminal:
             return "qlhelp: standard output is not a terminal; run it in a terminal window, without a pipe or "
-                   "redirection";
+                   "redirection (qlhelp --text writes the help as plain text)";
         case refusal::input_not_a_terminal:
             return "qlhelp: standard input is not a terminal; run it in a terminal window without redirecting its "
                    "input (over SSH: ssh -t)";
@@ -254,7 +253,7 @@ std::string refusal_message(refusal why, std::string_view term) {
             return "qlhelp: TERM is not set; set it to your terminal's name, for example TERM=xterm-256color";
         case refusal::dumb:
             return "qlhelp: the terminal \"dumb\" cannot place text on the screen; run it in a terminal emulator, "
-                   "or with TERM=xterm-256color if yours is one";
+                   "or with TERM=xterm-256color if yours is one (qlhelp --text writes the help as plain text)";
         case refusal::unknown:
             return "qlhelp: the terminal " + quoted +
                    " is unknown here; install its terminfo entry (package ncurses-term) or run with "

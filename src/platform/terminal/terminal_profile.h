@@ -61,6 +61,10 @@ std::string refusal_message(refusal why, std::string_view term);
 // Whether a locale name (as in LANG) names the UTF-8 character set: "C.UTF-8", "en_GB.utf8@euro".
 bool names_utf8(std::string_view locale);
 
+// Whether the user's terminal speaks UTF-8, as the locale variables name its character set (the first
+// set of LC_ALL, LC_CTYPE and LANG, as setlocale would take them).
+bool locale_is_utf8();
+
 // Whether a terminal name belongs to a family that speaks the xterm dialect (xterm*, *-256color,
 // kitty, alacritty, foot, ghostty, wezterm, st, rxvt, konsole, vte, gnome, tmux, screen), so that
 // the built-in profile may stand in when terminfo does not know the name.
