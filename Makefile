@@ -8,13 +8,14 @@ DESTDIR ?=
 
 .PHONY: run test build configure deps clean fuzz install uninstall package bench static dist test-dist format check-format
 
-# Only the viewer: the tests' packages are not needed for it.
+# Only the viewer: the tests' packages are not needed for it. The screen is cleared first, but not the
+# scrollback, and only where the viewer will run: a terminal it refuses gets its one line alone.
 run: build
-	@[ ! -t 1 ] || tput clear 2>/dev/null || printf '\033[H\033[2J'
+	@$(BUILD)/qlhelp_clear_screen
 	@$(BUILD)/qlhelp
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS) --target qlhelp
+	cmake --build $(BUILD) -j $(JOBS) --target qlhelp qlhelp_clear_screen
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null

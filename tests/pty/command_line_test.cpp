@@ -82,19 +82,43 @@ TEST(CommandLine, OtherArgumentsAreNotRead) {
 
 namespace {
 
-// `make run` on a built tree: it starts the viewer in the terminal it was typed in.
-TEST(FrontDoor, MakeRunStartsTheViewer) {
+// `make run` on a built tree, in the terminal it was typed in.
+launch_options make_run(const std::string& term) {
     launch_options options;
+    options.term = term;
     options.program = "/bin/sh";
     options.arguments = {"-c",
                          "export PATH=/usr/local/bin:/usr/bin:/bin; unset MAKEFLAGS MFLAGS MAKELEVEL; "
                          "exec make -s -C '" QLHELP_SOURCE_DIR "' -o configure -o deps run BUILD='" QLHELP_BUILD_DIR
                          "'"};
-    pty_terminal term(options);
+    return options;
+}
+
+// It clears the screen first, but never the scrollback (E3, which tput clear adds), and then starts
+// the viewer there.
+TEST(FrontDoor, MakeRunClearsTheScreenOnlyThenStartsTheViewer) {
+    pty_terminal term(make_run("xterm-256color"));
     term.start();
     ASSERT_TRUE(term.wait_for_text(3, 33, "Quillory Ledgers Extended HELP")) << term.output();
     ASSERT_TRUE(term.wait_for_text(23, 69, "ESC-Cancel"));
+    const std::size_t clear = term.output().find("\033[H\033[2J");
+    EXPECT_NE(clear, std::string::npos) << "the screen is not cleared";
+    EXPECT_EQ(term.output().find('\033'), clear) << "the clear comes before the viewer's first sequence";
+    EXPECT_EQ(term.output().find("\033[3J"), std::string::npos) << "the scrollback is erased";
     testing_pc::expect_escape_ends_quietly(term);
+}
+
+// A terminal the viewer refuses gets its one line and nothing before it.
+TEST(FrontDoor, MakeRunOnATerminalTheViewerRefusesClearsNothing) {
+    for (const char* name : {"dumb", "no-such-terminal"}) {
+        SCOPED_TRACE(name);
+        pty_terminal term(make_run(name));
+        term.start();
+        ASSERT_TRUE(term.wait_for_exit().has_value());
+        term.drain();
+        EXPECT_EQ(term.output().find('\033'), std::string::npos) << term.output();
+        EXPECT_NE(term.output().find("qlhelp"), std::string::npos) << "the refusal is shown: " << term.output();
+    }
 }
 
 }  // namespace
