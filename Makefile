@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build configure deps clean fuzz install uninstall package bench static dist test-dist format check-format
+.PHONY: run test build configure deps clean help fuzz install uninstall package bench static dist test-dist format check-format
 
 # Only the viewer: the tests' packages are not needed for it. The screen is cleared first, but not the
 # scrollback, and only where the viewer will run: a terminal it refuses gets its one line alone.
@@ -93,8 +93,32 @@ bench: static
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_report
 	$(BENCH_BUILD)/bench/bench_report
 
+# Every build folder the targets make (CI's build-asan too); the install records in .installs/ stay, so
+# that make uninstall still knows what it put where.
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(STATIC_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-fuzz build-*
+
+help:
+	@echo 'make TARGET [NAME=value ...]; without a target, make run'
+	@echo '  run                   build the viewer alone, clear the screen and start it'
+	@echo '  build, configure      build the viewer alone; only its CMake step'
+	@echo '  deps                  the packages make run needs (scripts/install-deps run)'
+	@echo '  test                  build everything and run every test'
+	@echo '  install               bin/qlhelp and qlhelp(1) under PREFIX (inside DESTDIR)'
+	@echo '  uninstall             remove what install put there, where unchanged since'
+	@echo '  package               a Debian package in build/'
+	@echo '  static, dist          one binary for any x86-64 Linux; its tarball'
+	@echo '  test-dist             the tarball unpacked and run'
+	@echo '  dos, test-dos         the DOS program, QLHELP.COM; its tests in DOSBox'
+	@echo '  web, test-web         the web page; its tests in headless Chromium'
+	@echo '  serve-web             the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C'
+	@echo '  bench, bench-web      figures of the program beside its peers; of the page'
+	@echo '  fuzz                  the input decoder and two parsers under libFuzzer'
+	@echo '  format, check-format  lay out the C++ sources; check them, as CI does'
+	@echo '  clean                 remove every build folder; the install records stay'
+	@echo '  help                  this list'
+	@echo 'Settings: BUILD, JOBS, CMAKE_FLAGS, PREFIX, DESTDIR, FUZZ_SECONDS, WEB_PORT'
+	@echo 'Packages: scripts/install-deps GROUP... as root; otherwise with sudo'
 
 # The tree in the layout of .clang-format; check-format (run in CI) fails and names each file that is not.
 FORMAT_FILES = git ls-files '*.cpp' '*.h'

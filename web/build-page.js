@@ -7,6 +7,7 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
+const zlib = require('zlib');
 
 const [webDir, outDir] = process.argv.slice(2);
 const read = (name) => fs.readFileSync(path.join(webDir, name), 'utf8');
@@ -46,3 +47,17 @@ fs.writeFileSync(path.join(outDir, 'qlhelp.js'), script);
 const carried = 'var QLHELP_WASM_BASE64 = "' + wasm.toString('base64') + '";';
 fs.writeFileSync(path.join(outDir, 'qlhelp.html'),
   page(policy(hash(carried) + ' ' + hash(script), "'none'"), [carried, script]));
+
+// The sizes, which move with every change to the page: the README gives them only roughly. gzip -9 as a
+// server would compress ahead of time (zlib's where gzip is not there), as make bench-web measures.
+for (const name of ['qlhelp.wasm', 'qlhelp.js', 'index.html', 'qlhelp.html']) {
+  const file = path.join(outDir, name);
+  const bytes = fs.readFileSync(file);
+  let packed;
+  try {
+    packed = require('child_process').execFileSync('gzip', ['-9nc', file]).length;
+  } catch {
+    packed = zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  console.log(`${name}: ${bytes.length.toLocaleString('en')} B, gzip -9 ${packed.toLocaleString('en')} B`);
+}

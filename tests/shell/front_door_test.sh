@@ -75,6 +75,23 @@ env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" configure BUILD="$work
 grep -q '^build qlhelp' "$work/build/build.ninja" || fail "no qlhelp target"
 grep -q 'tests/' "$work/build/build.ninja" && fail "the tests are configured for make run"
 
+# make help: every target, in one screen of 80x24.
+make_in() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s "$@"; }
+make_in -C "$src" help >"$work/help" 2>&1 || { cat "$work/help" >&2; fail "make help failed"; }
+[ "$(wc -l <"$work/help")" -le 24 ] || fail "make help takes $(wc -l <"$work/help") lines"
+awk 'length > 80 { exit 1 }' "$work/help" || fail "make help is wider than 80 columns"
+for target in $(sed -n 's/^\.PHONY://p' "$src/Makefile"); do
+  grep -Eq "^  ([a-z-]+, )*$target(,| )" "$work/help" || fail "make help does not list $target: $(cat "$work/help")"
+done
+
+# make clean: every build folder the Makefile and CI name goes, the install records and the sources stay.
+mkdir -p "$work/tree/.installs" "$work/tree/src"
+folders=$(cat "$src/Makefile" "$src/.ci/run" | grep -o 'build\(-[a-z0-9-]*[a-z0-9]\)*' | sort -u)
+for folder in $folders; do mkdir -p "$work/tree/$folder/sub"; done
+make_in -C "$work/tree" -f "$src/Makefile" clean >/dev/null 2>&1 || fail "make clean failed"
+for folder in $folders; do [ ! -e "$work/tree/$folder" ] || fail "make clean left $folder/"; done
+[ -d "$work/tree/.installs" ] && [ -d "$work/tree/src" ] || fail "make clean removed more than the build folders"
+
 # make package without the Debian packaging tools says what to install, and fails.
 ABSENT="dpkg-dev file"
 if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build package BUILD="$work/build" >"$work/log" 2>&1; then
