@@ -19,23 +19,30 @@ enum event_kind : std::int32_t { no_event = 0, key_event = 1, mouse_event = 2 };
 // Wait without end, until the user does something.
 inline constexpr std::int32_t wait_forever = -1;
 
+#if defined(__wasm__)
+#define QLHELP_PAGE_IMPORT(name) __attribute__((import_module("qlhelp"), import_name(name)))
+#else
+// Built for the host, the page is a test's stand-in: plain functions of the same names.
+#define QLHELP_PAGE_IMPORT(name)
+#endif
+
 extern "C" {
 
 // Suspends the module until an input arrives or the time-out (milliseconds) has passed. The only
 // import that suspends: the module is rewound into it afterwards.
-__attribute__((import_module("qlhelp"), import_name("wait"))) void page_wait(std::int32_t timeout_ms);
+QLHELP_PAGE_IMPORT("wait") void page_wait(std::int32_t timeout_ms);
 
 // Milliseconds since the page started this run, wrapping at 2^32.
-__attribute__((import_module("qlhelp"), import_name("now"))) std::uint32_t page_now_ms();
+QLHELP_PAGE_IMPORT("now") std::uint32_t page_now_ms();
 
 // The oldest input not yet taken, or no_event.
-__attribute__((import_module("qlhelp"), import_name("next_event"))) std::int32_t page_next_event(page_event* event);
+QLHELP_PAGE_IMPORT("next_event") std::int32_t page_next_event(page_event* event);
 
 // The 2,000 cell words of the screen, the pointer already drawn in.
-__attribute__((import_module("qlhelp"), import_name("present"))) void page_present(const std::uint16_t* cells);
+QLHELP_PAGE_IMPORT("present") void page_present(const std::uint16_t* cells);
 
 // Ends the run; the page never comes back into the module after it.
-[[noreturn]] __attribute__((import_module("qlhelp"), import_name("exit"))) void page_exit(std::int32_t status);
+[[noreturn]] QLHELP_PAGE_IMPORT("exit") void page_exit(std::int32_t status);
 
 }  // extern "C"
 

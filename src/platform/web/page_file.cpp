@@ -31,7 +31,7 @@ dos_answer page_file::open(std::uint8_t mode, const char* name_z) {
 }
 
 page_file::open_file* page_file::find(std::uint16_t handle) {
-    if (handle < first_handle || handle - first_handle >= max_open) return nullptr;
+    if (handle < first_handle || static_cast<std::size_t>(handle - first_handle) >= max_open) return nullptr;
     open_file& file = handles_[handle - first_handle];
     return file.open ? &file : nullptr;
 }
