@@ -40,6 +40,8 @@ TEST(CapabilityTemplate, FillsTheFormsEntriesUse) {
         {"%p1%c",                          1, 0, 0,   "\x80"},            // never a NUL
         {"%p1%d",                          1, 0x7FFFFFFF, 0, "2147483647"},
         {"%p1%{1}%+%d",                    1, 0x7FFFFFFF, 0, "-2147483648"},  // wraps, never undefined
+        {"\x1b[%i%p1%d;%p2%dH",            2, 0x7FFFFFFF, 0x7FFFFFFF, "\x1b[2147483647;2147483647H"},  // %i holds at the top
+        {"%i%p1%Pa%ga%d",                  1, 0x7FFFFFFF, 0, "2147483647"},  // the same where the steps run
         {"%?%p1%t1",                       1, 1, 0,   "1"},               // left open at the end
         {"%p1%i%d;%p1%d",                  1, 4, 0,   "4;5"},             // %i counts for what comes after it
         {"%?%p1%ta%p2%tb%;c",              2, 1, 0,   "ac"},              // two %t in one part, found by fuzzing

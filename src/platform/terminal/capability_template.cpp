@@ -256,6 +256,7 @@ bool capability_template::make_pieces() {
     struct value {
         int parameter = -1;
         int offset = 0;
+        bool incremented = false;
     };
     std::array<value, max_depth> stack{};
     std::size_t depth = 0;
@@ -267,7 +268,8 @@ bool capability_template::make_pieces() {
             case op::constant:
                 if (depth == stack.size()) return false;
                 // %i has changed the first two parameters for the pushes after it.
-                stack[depth++] = s.what == op::parameter ? value{s.value, increment} : value{-1, s.value};
+                stack[depth++] =
+                    s.what == op::parameter ? value{s.value, 0, increment != 0} : value{-1, s.value, false};
                 break;
             case op::increment:
                 if (increment != 0) return false;
@@ -286,14 +288,39 @@ bool capability_template::make_pieces() {
             case op::output_char: {
                 if (depth == 0) return false;
                 const value v = stack[--depth];
-                pieces_.push_back(
-                    piece{0, 0, static_cast<std::int8_t>(v.parameter), s.what == op::output_char, v.offset});
+                pieces_.push_back(piece{0, 0, static_cast<std::int8_t>(v.parameter), s.what == op::output_char,
+                                        v.incremented, v.offset});
                 break;
             }
             default: return false;
         }
     }
+    sized_ = true;
+    for (const piece& p : pieces_) {
+        if (p.size > 0 || p.as_char) {
+            fixed_bytes_ += p.size > 0 ? p.size : 1;
+        } else if (number_count_ < numbers_.size()) {
+            numbers_[number_count_++] = p;
+        } else {
+            sized_ = false;
+        }
+    }
     return true;
+}
+
+namespace {
+
+// %i adds one to a parameter, held at the largest int rather than wrapping round to a negative.
+int plus_one(int n) { return n < std::numeric_limits<int>::max() ? n + 1 : n; }
+
+}  // namespace
+
+// A piece's number: its parameter (or 0), %i applied, then its offset, wrapping round as the steps
+// would, never undefined.
+int capability_template::number_of(const piece& p, int first, int second) {
+    int n = p.parameter < 0 ? 0 : p.parameter == 0 ? first : second;
+    if (p.incremented) n = plus_one(n);
+    return static_cast<int>(static_cast<unsigned>(n) + static_cast<unsigned>(p.offset));
 }
 
 capability_template capability_template::of(std::string_view text, int parameters) {
@@ -317,34 +344,28 @@ void capability_template::format(std::string& out, const char* conversion, int n
 }
 
 std::size_t capability_template::size(int first, int second) const {
-    if (pieces_.empty()) return (*this)(first, second).size();
-    const int given[2] = {first, second};
-    std::size_t total = 0;
-    for (const piece& p : pieces_) {
-        if (p.size > 0 || p.as_char) {
-            total += p.size > 0 ? p.size : 1;
-            continue;
-        }
-        const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
-                                       static_cast<unsigned>(p.offset));
+    if (!sized_) return (*this)(first, second).size();
+    std::size_t total = fixed_bytes_;
+    for (std::size_t i = 0; i < number_count_; ++i) {
+        int n = number_of(numbers_[i], first, second);
         if (n < 0) return (*this)(first, second).size();
-        int digits = 1;
-        for (int rest = n; rest >= 10; rest /= 10) ++digits;
-        total += static_cast<std::size_t>(digits);
+        std::size_t digits = 1;
+        while (n >= 10) {
+            n /= 10;
+            ++digits;
+        }
+        total += digits;
     }
     return total;
 }
 
 void capability_template::append_pieces(std::string& out, int first, int second) const {
-    const int given[2] = {first, second};
     for (const piece& p : pieces_) {
         if (p.size > 0) {
             out.append(text_, p.at, p.size);
             continue;
         }
-        // Wraps round as the steps would, never undefined.
-        const int n = static_cast<int>(static_cast<unsigned>(p.parameter >= 0 ? given[p.parameter] : 0) +
-                                       static_cast<unsigned>(p.offset));
+        const int n = number_of(p, first, second);
         if (p.as_char) out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
         else if (n >= 0) append_decimal(out, n);
         else format(out, "%d", n);
@@ -371,8 +392,8 @@ void capability_template::append(std::string& out, int first, int second) const 
             case op::parameter: push(parameters[s.value]); break;
             case op::constant: push(s.value); break;
             case op::increment:
-                ++parameters[0];
-                ++parameters[1];
+                parameters[0] = plus_one(parameters[0]);
+                parameters[1] = plus_one(parameters[1]);
                 break;
             case op::output_decimal: {
                 const int n = pop();

@@ -4,6 +4,7 @@
 // the terminal is then taken to lack that capability.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -70,15 +71,24 @@ private:
         std::uint16_t size = 0;
         std::int8_t parameter = -1;  // -1: a constant
         bool as_char = false;
+        bool incremented = false;  // by %i, before the offset is added
         int offset = 0;
     };
+    static constexpr std::size_t max_sized_numbers = 3;
     class parser;
     static void format(std::string& out, const char* conversion, int n);
     bool make_pieces();
     void append_pieces(std::string& out, int first, int second) const;
+    static int number_of(const piece& p, int first, int second);
 
     std::vector<step> steps_;
     std::vector<piece> pieces_;  // empty: the steps are evaluated
+    // For the length without writing: the bytes that do not depend on the numbers, and the numbers
+    // in decimal; sized_ is false where there are more of them than this holds.
+    std::size_t fixed_bytes_ = 0;
+    std::array<piece, max_sized_numbers> numbers_{};
+    std::uint8_t number_count_ = 0;
+    bool sized_ = false;
     std::string text_;
 };
 

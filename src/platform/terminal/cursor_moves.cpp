@@ -2,33 +2,37 @@
 
 #include <algorithm>
 
+#include "platform/terminal/byte_count.h"
 #include "platform/terminal/decimal.h"
 
 namespace platform::terminal {
 
 namespace {
 
-// Keeps the shorter of the candidate byte strings offered to it.
-class shortest {
-public:
-    void offer(const std::string& candidate) {
-        if (!found_ || candidate.size() < best_.size()) {
-            best_ = candidate;
-            found_ = true;
+// What a writer would write, counted.
+template <typename Write>
+int measured(Write write) {
+    byte_count count;
+    write(count);
+    return static_cast<int>(count.size());
+}
+
+// The first of the ways offered that writes the fewest bytes; a size below 0 is no way.
+template <typename Way>
+struct cheapest {
+    Way way{};
+    int size = -1;
+    void offer(Way candidate, int candidate_size) {
+        if (candidate_size >= 0 && (size < 0 || candidate_size < size)) {
+            way = candidate;
+            size = candidate_size;
         }
     }
-    bool found() const { return found_; }
-    const std::string& best() const { return best_; }
-
-private:
-    std::string best_;
-    bool found_ = false;
 };
 
 }  // namespace
 
 cursor_moves::cursor_moves(const terminal_caps& caps) : caps_(caps) {
-    horizontal_cost_.fill(-1);
     // A line feed goes through the tty's output processing; any other cud1 reaches the terminal as
     // it is, and moves straight down.
     using line_feed_output = terminal_caps::line_feed_output;
@@ -41,132 +45,147 @@ cursor_moves::cursor_moves(const terminal_caps& caps) : caps_(caps) {
     }
 }
 
-// ---- Capability strings, expanded once per argument
+// ---- The writers, for bytes and for counts alike
 
-std::string cursor_moves::cup(int row, int column) const {
-    std::string text;
-    if (caps_.move_cursor) caps_.move_cursor.append(text, row, column);
-    if (text.empty()) {
-        text = "\x1b[";
-        append_decimal(text, row + 1);
-        if (column > 0) {
-            text += ';';
-            append_decimal(text, column + 1);
-        }
-        text += 'H';
+template <typename Out>
+void cursor_moves::write_cup(int row, int column, Out& out) const {
+    const std::size_t before = out.size();
+    if (caps_.move_cursor) append_filled(caps_.move_cursor, out, row, column);
+    if (out.size() != before) return;
+    out += "\x1b[";
+    append_decimal(out, row + 1);
+    if (column > 0) {
+        out += ';';
+        append_decimal(out, column + 1);
     }
-    return text;
+    out += 'H';
 }
 
-int cursor_moves::cup_cost(int row, int column) const {
-    std::uint8_t& size = cup_size_[static_cast<std::size_t>(row * host::text_columns + column)];
-    if (size == 0) {
-        const std::size_t bytes = caps_.move_cursor ? caps_.move_cursor.size(row, column) : 0;
-        size = static_cast<std::uint8_t>(std::min<std::size_t>(bytes > 0 ? bytes : cup(row, column).size(), 255));
+template <typename Out>
+void cursor_moves::write_forward(forward_way way, int count, Out& out) const {
+    if (way == forward_way::steps) {
+        for (int i = 0; i < count; ++i) out += caps_.cursor_right;
+    } else if (way == forward_way::cuf) {
+        append_filled(caps_.cursor_forward, out, count);
     }
-    return size;
 }
 
-const std::string& cursor_moves::hpa(int column) const {
-    return hpa_.get(column, [&](int n) { return caps_.column_address ? caps_.column_address(n) : std::string(); });
-}
-
-const std::string& cursor_moves::vpa(int row) const {
-    return vpa_.get(row, [&](int n) { return caps_.row_address ? caps_.row_address(n) : std::string(); });
-}
-
-const std::string& cursor_moves::cuf(int count) const {
-    return cuf_.get(count, [&](int n) { return caps_.cursor_forward ? caps_.cursor_forward(n) : std::string(); });
-}
-
-// ---- Moves
-
-void cursor_moves::append_forward(int count, std::string& out) const {
-    if (count == 0) return;
-    shortest best;
-    if (!caps_.cursor_right.empty() && count <= 4) {
-        std::string steps;
-        for (int i = 0; i < count; ++i) steps += caps_.cursor_right;
-        best.offer(steps);
+template <typename Out>
+void cursor_moves::write_horizontal(const horizontal_plan& p, int from_column, int column, Out& out) const {
+    switch (p.way) {
+        case horizontal_way::none:
+        case horizontal_way::stay: break;
+        case horizontal_way::forward: write_forward(p.forward, column - from_column, out); break;
+        case horizontal_way::hpa: append_filled(caps_.column_address, out, column); break;
+        case horizontal_way::cr_forward:
+            out += caps_.carriage_return;
+            write_forward(p.forward, column, out);
+            break;
     }
-    if (!cuf(count).empty()) best.offer(cuf(count));
-    if (best.found()) out += best.best();
 }
 
-bool cursor_moves::forward_possible(int count) const {
-    return count == 0 || (!caps_.cursor_right.empty() && count <= 4) || !cuf(count).empty();
+template <typename Out>
+void cursor_moves::write_downs(int count, Out& out) const {
+    for (int i = 0; i < count; ++i) out += caps_.cursor_down;
 }
 
-// The lengths of what append_forward and append_horizontal would write, from the same candidates;
-// -1: no way.
-int cursor_moves::forward_size(int count) const {
-    if (count == 0) return 0;
-    int best = -1;
-    if (!caps_.cursor_right.empty() && count <= 4) best = count * static_cast<int>(caps_.cursor_right.size());
-    const int by_cuf = static_cast<int>(cuf(count).size());
-    if (by_cuf > 0 && (best < 0 || by_cuf < best)) best = by_cuf;
-    return best;
+template <typename Out>
+void cursor_moves::write_move(const move_plan& p, int from_row, int from_column, int row, int column, Out& out) const {
+    switch (p.way) {
+        case move_way::cup: write_cup(row, column, out); return;
+        case move_way::along: write_horizontal(p.then, from_column, column, out); return;
+        case move_way::cr_down:
+            out += caps_.carriage_return;
+            write_downs(row - from_row, out);
+            write_horizontal(p.then, 0, column, out);
+            return;
+        case move_way::down:
+            write_downs(row - from_row, out);
+            write_horizontal(p.then, down_returns_ ? 0 : from_column, column, out);
+            return;
+        case move_way::vpa:
+            append_filled(caps_.row_address, out, row);
+            write_horizontal(p.then, from_column, column, out);
+            return;
+    }
 }
 
-int cursor_moves::horizontal_size(int from_column, int column) const {
-    if (from_column == column) return 0;
-    int best = -1;
-    const auto offer = [&best](int size) {
-        if (size >= 0 && (best < 0 || size < best)) best = size;
+// ---- The plans: each way counted, the first of the shortest kept
+
+cursor_moves::forward_way cursor_moves::plan_forward(int count) const {
+    cheapest<forward_way> best;
+    if (count == 0) return best.way;
+    if (!caps_.cursor_right.empty() && count <= 4)
+        best.offer(forward_way::steps, measured([&](auto& out) { write_forward(forward_way::steps, count, out); }));
+    if (caps_.cursor_forward) {
+        const int size = measured([&](auto& out) { write_forward(forward_way::cuf, count, out); });
+        if (size > 0) best.offer(forward_way::cuf, size);
+    }
+    return best.way;
+}
+
+cursor_moves::horizontal_plan cursor_moves::plan_horizontal(int from_column, int column) const {
+    if (from_column == column) return {horizontal_way::stay, forward_way::none, 0};
+    cheapest<horizontal_plan> best;
+    const auto offer = [&](horizontal_plan p) {
+        best.offer(p, measured([&](auto& out) { write_horizontal(p, from_column, column, out); }));
     };
-    if (from_column >= 0 && column > from_column) offer(forward_size(column - from_column));
-    if (!hpa(column).empty()) offer(static_cast<int>(hpa(column).size()));
+    if (from_column >= 0 && column > from_column) {
+        const forward_way forward = plan_forward(column - from_column);
+        if (forward != forward_way::none) offer({horizontal_way::forward, forward, 0});
+    }
+    if (caps_.column_address) {
+        const int size = measured([&](auto& out) { append_filled(caps_.column_address, out, column); });
+        if (size > 0) best.offer({horizontal_way::hpa, forward_way::none, 0}, size);
+    }
     if (!caps_.carriage_return.empty()) {
-        const int forward = forward_size(column);
-        if (forward >= 0) offer(static_cast<int>(caps_.carriage_return.size()) + forward);
+        const forward_way forward = plan_forward(column);
+        if (column == 0 || forward != forward_way::none) offer({horizontal_way::cr_forward, forward, 0});
     }
-    return best;
+    best.way.size = best.size;
+    return best.way;
 }
 
-bool cursor_moves::append_horizontal(int from_column, int column, std::string& out) const {
-    if (from_column == column) return true;
-    shortest best;
-    std::string candidate;
-    if (from_column >= 0 && column > from_column && forward_possible(column - from_column)) {
-        append_forward(column - from_column, candidate);
-        best.offer(candidate);
+cursor_moves::horizontal_plan cursor_moves::known_horizontal(int from_column, int column) const {
+    constexpr unsigned size_bits = 0x7FF;
+    std::uint16_t& known = horizontal_[static_cast<std::size_t>((from_column + 1) * host::text_columns + column)];
+    if (known == 0) {
+        const horizontal_plan p = plan_horizontal(from_column, column);
+        const unsigned size =
+            p.size >= 0 && p.size < static_cast<int>(size_bits) - 1 ? static_cast<unsigned>(p.size) + 1 : size_bits;
+        known = static_cast<std::uint16_t>(size | static_cast<unsigned>(p.way) << 11 |
+                                           static_cast<unsigned>(p.forward) << 14);
     }
-    if (!hpa(column).empty()) best.offer(hpa(column));
-    if (!caps_.carriage_return.empty() && forward_possible(column)) {
-        candidate = caps_.carriage_return;
-        append_forward(column, candidate);
-        best.offer(candidate);
-    }
-    if (best.found()) out += best.best();
-    return best.found();
+    const unsigned size = known & size_bits;
+    if (size == size_bits) return {};
+    return {static_cast<horizontal_way>(known >> 11 & 7), static_cast<forward_way>(known >> 14),
+            static_cast<int>(size) - 1};
 }
 
-void cursor_moves::append(int from_row, int from_column, int row, int column, std::string& out) const {
-    if (from_row == row && from_column == column && column >= 0) return;
-    shortest best;
-    best.offer(cup(row, column));
-    std::string candidate;
+cursor_moves::move_plan cursor_moves::plan(int from_row, int from_column, int row, int column) const {
+    cheapest<move_plan> best;
+    best.offer({move_way::cup, {}, 0}, cup_cost(row, column));
+    // A way's own bytes, counted by its writer with no horizontal part, then the part along the row.
+    const auto offer = [&](move_way way, int to_column) {
+        const move_plan p{way, known_horizontal(to_column, column), 0};
+        if (p.then.size < 0) return;
+        const move_plan prefix{way, {}, 0};
+        best.offer(
+            p, p.then.size + measured([&](auto& out) { write_move(prefix, from_row, from_column, row, column, out); }));
+    };
     if (from_row == row) {
-        if (append_horizontal(from_column, column, candidate)) best.offer(candidate);
+        offer(move_way::along, from_column);
     } else if (from_row >= 0) {
         // Down with CR first: where output processing turns LF into CR LF, the column is the same.
-        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row)) {
-            candidate = caps_.carriage_return;
-            for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
-            if (append_horizontal(0, column, candidate)) best.offer(candidate);
-        }
+        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row)) offer(move_way::cr_down, 0);
         // Down alone, where it is known what it does to the column.
-        if (row > from_row && (down_returns_ || down_keeps_column_) && down_possible(row)) {
-            candidate.clear();
-            for (int i = from_row; i < row; ++i) candidate += caps_.cursor_down;
-            if (append_horizontal(down_returns_ ? 0 : from_column, column, candidate)) best.offer(candidate);
-        }
-        if (!vpa(row).empty()) {
-            candidate = vpa(row);
-            if (append_horizontal(from_column, column, candidate)) best.offer(candidate);
-        }
+        if (row > from_row && (down_returns_ || down_keeps_column_) && down_possible(row))
+            offer(move_way::down, down_returns_ ? 0 : from_column);
+        if (caps_.row_address && measured([&](auto& out) { append_filled(caps_.row_address, out, row); }) > 0)
+            offer(move_way::vpa, from_column);
     }
-    out += best.best();
+    best.way.size = best.size;
+    return best.way;
 }
 
 bool cursor_moves::down_possible(int row) const {
@@ -174,21 +193,28 @@ bool cursor_moves::down_possible(int row) const {
     return !down_may_scroll_ || row < terminal_rows_ - 1;
 }
 
+int cursor_moves::cup_cost(int row, int column) const {
+    std::uint8_t& size = cup_size_[static_cast<std::size_t>(row * host::text_columns + column)];
+    if (size == 0)
+        size = static_cast<std::uint8_t>(std::min(measured([&](auto& out) { write_cup(row, column, out); }), 255));
+    return size;
+}
+
+// ---- The planner's answers
+
+void cursor_moves::append(int from_row, int from_column, int row, int column, std::string& out) const {
+    if (from_row == row && from_column == column && column >= 0) return;
+    write_move(plan(from_row, from_column, row, column), from_row, from_column, row, column, out);
+}
+
 int cursor_moves::cost(int from_row, int from_column, int row, int column) const {
-    // Along a row, the cost depends on the two columns alone, and the presenter asks it again and
-    // again while it weighs a row's runs: worked out once per pair.
     if (from_row == row && from_row >= 0) {
         if (from_column == column && column >= 0) return 0;
-        const auto i = static_cast<std::size_t>((from_column + 1) * host::text_columns + column);
-        if (horizontal_cost_[i] < 0) {
-            const int size = horizontal_size(from_column, column);
-            horizontal_cost_[i] = size >= 0 ? static_cast<std::int16_t>(size) : std::int16_t{0x7FFF};
-        }
-        return std::min(cup_cost(row, column), static_cast<int>(horizontal_cost_[i]));
+        const horizontal_plan along = known_horizontal(from_column, column);
+        const int by_cup = cup_cost(row, column);
+        return along.size >= 0 && along.size < by_cup ? along.size : by_cup;
     }
-    std::string move;
-    append(from_row, from_column, row, column, move);
-    return static_cast<int>(move.size());
+    return plan(from_row, from_column, row, column).size;
 }
 
 }  // namespace platform::terminal

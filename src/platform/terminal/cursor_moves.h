@@ -13,25 +13,6 @@
 
 namespace platform::terminal {
 
-// A capability's expansion for each argument 0..N-1, worked out the first time it is asked for.
-template <std::size_t N>
-class expansion_memo {
-public:
-    template <typename Expand>
-    const std::string& get(int argument, Expand expand) const {
-        const auto i = static_cast<std::size_t>(argument);
-        if (!known_[i]) {
-            text_[i] = expand(argument);
-            known_[i] = true;
-        }
-        return text_[i];
-    }
-
-private:
-    mutable std::array<std::string, N> text_{};
-    mutable std::array<bool, N> known_{};
-};
-
 class cursor_moves {
 public:
     explicit cursor_moves(const terminal_caps& caps);
@@ -46,20 +27,39 @@ public:
     void set_terminal_rows(int rows) { terminal_rows_ = rows; }
 
 private:
-    bool append_horizontal(int from_column, int column, std::string& out) const;  // false: no way
-    bool forward_possible(int count) const;
-    bool down_possible(int row) const;
-    void append_forward(int count, std::string& out) const;
-    int forward_size(int count) const;
-    int horizontal_size(int from_column, int column) const;
+    // Each way is weighed by counting what its writer would write, and only the cheapest is written.
+    enum class forward_way : std::uint8_t { none, steps, cuf };  // none: no move, or no way
+    enum class horizontal_way : std::uint8_t { none, stay, forward, hpa, cr_forward };
+    enum class move_way : std::uint8_t { cup, along, cr_down, down, vpa };
+    struct horizontal_plan {
+        horizontal_way way = horizontal_way::none;
+        forward_way forward = forward_way::none;
+        int size = -1;  // -1: no way
+    };
+    struct move_plan {
+        move_way way = move_way::cup;
+        horizontal_plan then;  // after the way's own bytes
+        int size = 0;
+    };
 
-    // cup is filled when it is sent, its length kept: a memo of every cell's bytes would cost more
-    // memory than the moves it saves.
-    std::string cup(int row, int column) const;
+    forward_way plan_forward(int count) const;
+    horizontal_plan plan_horizontal(int from_column, int column) const;
+    horizontal_plan known_horizontal(int from_column, int column) const;  // planned once per pair
+    move_plan plan(int from_row, int from_column, int row, int column) const;
+    bool down_possible(int row) const;
+
+    template <typename Out>
+    void write_forward(forward_way way, int count, Out& out) const;
+    template <typename Out>
+    void write_horizontal(const horizontal_plan& p, int from_column, int column, Out& out) const;
+    template <typename Out>
+    void write_move(const move_plan& p, int from_row, int from_column, int row, int column, Out& out) const;
+    template <typename Out>
+    void write_cup(int row, int column, Out& out) const;
+    template <typename Out>
+    void write_downs(int count, Out& out) const;
+
     int cup_cost(int row, int column) const;
-    const std::string& hpa(int column) const;
-    const std::string& vpa(int row) const;
-    const std::string& cuf(int count) const;
 
     terminal_caps caps_;
     bool down_returns_ = false;       // cud1 ends at the start of the next row
@@ -68,11 +68,10 @@ private:
     int terminal_rows_ = 0;
 
     mutable std::array<std::uint8_t, host::text_columns * host::text_rows> cup_size_{};  // 0: not yet known
-    expansion_memo<host::text_columns> hpa_{};
-    expansion_memo<host::text_rows> vpa_{};
-    expansion_memo<host::text_columns + 1> cuf_{};
-    // The cost of each move along a row, from column -1 (not known) .. 79 to 0 .. 79; -1: not yet known.
-    mutable std::array<std::int16_t, (host::text_columns + 1) * host::text_columns> horizontal_cost_{};
+    // The plan of each move along a row, from column -1 (not known) .. 79 to 0 .. 79, packed: its size
+    // plus one in the low 11 bits (all set: no way), the way above; 0: not yet known. The presenter asks
+    // for these again and again while it weighs a row's runs, and every move between rows ends in one.
+    mutable std::array<std::uint16_t, (host::text_columns + 1) * host::text_columns> horizontal_{};
 };
 
 }  // namespace platform::terminal

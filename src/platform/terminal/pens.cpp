@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/terminal/byte_count.h"
 #include "platform/terminal/decimal.h"
 
 namespace platform::terminal {
@@ -16,21 +17,6 @@ constexpr std::array<int, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int ansi_colour(int pc_colour) {
     return ansi_of_pc[static_cast<std::size_t>(pc_colour & 7)] + (pc_colour >= 8 ? 8 : 0);
 }
-
-// Counts what would be appended: costs are worked out by the same code that writes the bytes.
-struct byte_count {
-    int size = 0;
-    void push_back(char) { ++size; }
-    void append(const char*, std::size_t n) { size += static_cast<int>(n); }
-    byte_count& operator+=(const char* text) {
-        while (*text++ != '\0') ++size;
-        return *this;
-    }
-    byte_count& operator+=(char) {
-        ++size;
-        return *this;
-    }
-};
 
 // The SGR text for a pen, built in a small fixed buffer.
 struct sgr_builder {
@@ -99,6 +85,7 @@ pens::pens(const terminal_caps& caps) {
 
 template <typename Out>
 void pens::write_change(int from_attr, int attr, Out& out) const {
+    if (from_attr == attr && attr >= 0) return;
     const pen& to = of(attr);
     if (from_attr >= 0 && of(from_attr).key == to.key) return;
     // From an unknown pen, or where an attribute has to go: only the full form with its reset is
@@ -132,7 +119,7 @@ void pens::append_change(int from_attr, int attr, std::string& out) const { writ
 int pens::change_cost(int from_attr, int attr) const {
     byte_count count;
     write_change(from_attr, attr, count);
-    return count.size;
+    return static_cast<int>(count.size());
 }
 
 }  // namespace platform::terminal

@@ -36,12 +36,20 @@ std::uint32_t presenter::look_of(std::uint16_t word) const {
     return static_cast<std::uint32_t>(p.key) << 8 | glyph;
 }
 
-const std::string& presenter::ech(int count) const {
-    return ech_.get(count, [&](int n) { return caps_.erase_chars ? caps_.erase_chars(n) : std::string(); });
+// The lengths of ech and of rep after its character, worked out without writing them: 0 where the
+// terminal has no such capability.
+int presenter::ech_size(int count) const {
+    std::uint8_t& size = ech_size_[static_cast<std::size_t>(count)];
+    if (size == 0 && caps_.erase_chars)
+        size = static_cast<std::uint8_t>(std::min<std::size_t>(caps_.erase_chars.size(count) + 1, 255));
+    return size > 0 ? size - 1 : 0;
 }
 
-const std::string& presenter::rep_tail(int count) const {
-    return rep_.get(count, [&](int n) { return repeat_ok_ ? caps_.repeat_char('x', n).substr(1) : std::string(); });
+int presenter::rep_tail_size(int count) const {
+    std::uint8_t& size = rep_tail_size_[static_cast<std::size_t>(count)];
+    if (size == 0 && repeat_ok_)
+        size = static_cast<std::uint8_t>(std::min<std::size_t>(caps_.repeat_char.size('x', count), 255));
+    return size > 0 ? size - 1 : 0;
 }
 
 // ---- The render
@@ -65,24 +73,38 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
     const int rows = terminal_rows_ > 0 ? std::min(terminal_rows_, screen_rows) : screen_rows;
     row_cells r;
     for (int row = 0; row < rows; ++row) {
-        bool any = false;
+        const auto first = static_cast<std::size_t>(row * screen_columns);
+        const bool pointer_here = pointer_cell >= row * screen_columns && pointer_cell < (row + 1) * screen_columns;
+        // Most rows of a frame are as the terminal shows them: a comparison of the words, and of
+        // what is written with what is shown, settles those.
+        if (!pointer_here &&
+            std::equal(cells.begin() + first, cells.begin() + first + screen_columns, shadow_.begin() + first)) {
+            bool unshown = false;
+            for (std::size_t i = first; i < first + screen_columns; ++i)
+                unshown = unshown || (written[i] != 0 && shown_[i] == 0);
+            if (!unshown) continue;
+        }
         r.row = row;
-        for (int column = 0; column < screen_columns; ++column) {
-            const int cell = row * screen_columns + column;
-            const auto i = static_cast<std::size_t>(cell);
-            const auto c = static_cast<std::size_t>(column);
-            std::uint16_t word = cells[i];
-            if (cell == pointer_cell) word = pointer.over(word);
-            r.target[c] = word;
+        for (std::size_t c = 0; c < screen_columns; ++c) {
+            const std::size_t i = first + c;
+            r.target[c] = cells[i];
             r.written[c] = written[i] != 0 ? 1 : 0;
-            r.dirty[c] =
-                r.written[c] != 0 && (shown_[i] == 0 || (shadow_[i] != word && look_of(shadow_[i]) != look_of(word)))
-                    ? 1
-                    : 0;
+            r.dirty[c] = r.written[c] & (shown_[i] == 0 || shadow_[i] != cells[i] ? 1 : 0);
+        }
+        if (pointer_here) {
+            const auto c = static_cast<std::size_t>(pointer_cell % screen_columns);
+            const auto i = static_cast<std::size_t>(pointer_cell);
+            r.target[c] = pointer.over(cells[i]);
+            r.dirty[c] = r.written[c] & (shown_[i] == 0 || shadow_[i] != r.target[c] ? 1 : 0);
+        }
+        // A cell that changed but looks the same as before is not sent.
+        bool any = false;
+        for (std::size_t c = 0; c < screen_columns; ++c) {
+            r.look[c] = look_of(r.target[c]);
+            if (r.dirty[c] != 0 && shown_[first + c] != 0 && look_of(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
             any = any || r.dirty[c] != 0;
         }
         if (!any) continue;
-        for (std::size_t c = 0; c < screen_columns; ++c) r.look[c] = look_of(r.target[c]);
         render_row(r, out);
     }
     glyphs_.append_leave(set_, out);
@@ -93,7 +115,18 @@ int presenter::next_dirty(const row_cells& r, int from) {
     return from;
 }
 
-void presenter::render_row(row_cells r, std::string& out) {
+// Whether each glyph as it is is the only form for the changed cell at `column`: no repeat can take
+// it with a neighbour that looks the same, and no erase can stand in for it.
+bool presenter::only_literal(const row_cells& r, int column) const {
+    const auto c = static_cast<std::size_t>(column);
+    const std::uint16_t word = r.target[c];
+    const glyph& g = glyph_of(word);
+    if (caps_.back_color_erase && g.blank && pen_of(word).erasable) return false;
+    return !(repeat_ok_ && g.repeatable && c + 1 < screen_columns && r.written[c + 1] != 0 &&
+             r.look[c + 1] == r.look[c]);
+}
+
+void presenter::render_row(row_cells& r, std::string& out) {
     for (int column = next_dirty(r, 0); column < screen_columns;) {
         // Unchanged cells just before, between the cursor and here, that look like this one: the run
         // starts at the cursor, where a repeat or an erase can take them in too.
@@ -110,6 +143,19 @@ void presenter::render_row(row_cells r, std::string& out) {
             }
         }
         reach(r, column, out);
+        // Where there is nothing to choose, the changed cells go out as they are, one after another.
+        if (only_literal(r, column)) {
+            do {
+                put_cell(r.target[static_cast<std::size_t>(column)], out);
+                const auto cell = static_cast<std::size_t>(r.row * screen_columns + column);
+                shadow_[cell] = r.target[static_cast<std::size_t>(column)];
+                shown_[cell] = 1;
+                ++column;
+            } while (column < screen_columns && r.dirty[static_cast<std::size_t>(column)] != 0 &&
+                     only_literal(r, column));
+            column = next_dirty(r, column);
+            continue;
+        }
         const chunk c = choose_chunk(r, column);
         emit_chunk(r, column, c, out);
         column = next_dirty(r, c.end);
@@ -191,10 +237,10 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
     const int run_end = extent.run_end;
     const int same_end = extent.same_end;
 
-    const int pen_cost = pens_.change_cost(pen_attr_, attr);
-    const int setup = pen_cost + glyphs_.switch_cost(set_, g);
     const auto cursor_after = [](int end) { return end < screen_columns ? end : -1; };
     const bool erasable = caps_.back_color_erase && p.erasable && g.blank;
+    const int pen_cost = pens_.change_cost(pen_attr_, attr);
+    const int setup = pen_cost + glyphs_.switch_cost(set_, g);
     const auto then = [&](int end, int cursor) {
         const int next = next_dirty(r, end);
         if (next >= screen_columns || next == cursor) return 0;
@@ -210,11 +256,9 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
         if (cursor >= 0 && cursor < next) reach_cost = std::min(reach_cost, (next - cursor) * g.size);
         const int count = run_end - next;
         int body = count * g.size;
-        if (repeat_ok_ && g.repeatable && count >= 2)
-            body = std::min(body, g.size + static_cast<int>(rep_tail(count).size()));
+        if (repeat_ok_ && g.repeatable && count >= 2) body = std::min(body, g.size + rep_tail_size(count));
         int cost = body + then(run_end, cursor_after(run_end));
-        if (erasable && !ech(count).empty())
-            cost = std::min(cost, static_cast<int>(ech(count).size()) + then(run_end, next));
+        if (erasable && ech_size(count) > 0) cost = std::min(cost, ech_size(count) + then(run_end, next));
         return reach_cost + cost;
     };
 
@@ -223,15 +267,18 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
     const auto consider = [&best](form how, int end, int cursor, int cost) {
         if (cost < best.cost) best = chunk{how, end, cursor, cost};
     };
-    for (const int end : {changed_end, run_end, same_end}) {
+    const int ends[] = {changed_end, run_end, same_end};  // in order, so equal ones stand together
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int end = ends[i];
+        if (i > 0 && end == ends[i - 1]) continue;  // the same end again weighs the same: it could not win
         const int count = end - column;
         if (repeat_ok_ && g.repeatable && count >= 2) {
-            const int cost = setup + g.size + static_cast<int>(rep_tail(count).size());
+            const int cost = setup + g.size + rep_tail_size(count);
             consider(form::repeat, end, cursor_after(end), cost + rest(end, cursor_after(end)));
         }
         // Erased cells take the pen's background only where the terminal has back-colour-erase.
-        if (erasable && !ech(count).empty())
-            consider(form::erase, end, column, pen_cost + static_cast<int>(ech(count).size()) + rest(end, column));
+        if (erasable && ech_size(count) > 0)
+            consider(form::erase, end, column, pen_cost + ech_size(count) + rest(end, column));
     }
     if (erasable && same_end == screen_columns && terminal_columns_ == screen_columns && !caps_.clear_to_eol.empty())
         consider(form::erase_line, screen_columns, column, pen_cost + static_cast<int>(caps_.clear_to_eol.size()));
@@ -247,7 +294,12 @@ void presenter::emit_chunk(const row_cells& r, int column, const chunk& c, std::
             break;
         case form::repeat:
             put_cell(word, out);
-            out += rep_tail(count);
+            // rep after the character just written: the template's own character is left out.
+            {
+                const std::size_t at = out.size();
+                caps_.repeat_char.append(out, 'x', count);
+                out.erase(at, 1);
+            }
             // Some terminals take a repeat that stops just short of the last column as if it had
             // reached it, and wrap at the next character: the next cell there is reached by a move.
             cursor_column_ = c.cursor == screen_columns - 1 ? -1 : c.cursor;
@@ -256,7 +308,8 @@ void presenter::emit_chunk(const row_cells& r, int column, const chunk& c, std::
         case form::erase_line:
             pens_.append_change(pen_attr_, word >> 8, out);
             pen_attr_ = word >> 8;
-            out += c.how == form::erase ? ech(count) : caps_.clear_to_eol;
+            if (c.how == form::erase) caps_.erase_chars.append(out, count);
+            else out += caps_.clear_to_eol;
             break;
     }
     for (int column_done = column; column_done < c.end; ++column_done) {

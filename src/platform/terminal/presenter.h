@@ -68,7 +68,8 @@ private:
         int same_end = 0;     // and on over every written cell that looks the same
     };
 
-    void render_row(row_cells r, std::string& out);
+    void render_row(row_cells& r, std::string& out);
+    bool only_literal(const row_cells& r, int column) const;
     void reach(const row_cells& r, int column, std::string& out);
     chunk choose_chunk(const row_cells& r, int column) const;
     void emit_chunk(const row_cells& r, int column, const chunk& c, std::string& out);
@@ -82,8 +83,8 @@ private:
     std::uint32_t look_of(std::uint16_t word) const;
     const pen& pen_of(std::uint16_t word) const { return pens_.of(word >> 8); }
 
-    const std::string& ech(int count) const;
-    const std::string& rep_tail(int count) const;
+    int ech_size(int count) const;
+    int rep_tail_size(int count) const;
 
     terminal_caps caps_;
     pens pens_;
@@ -94,9 +95,9 @@ private:
     int terminal_rows_ = 0;
     std::array<std::uint16_t, screen_cells> shadow_{};
     std::array<std::uint8_t, screen_cells> shown_{};  // the terminal shows shadow_ at this cell
-
-    expansion_memo<screen_columns + 1> ech_{};
-    expansion_memo<screen_columns + 1> rep_{};
+    // The lengths of ech and of rep's tail for each count, plus one; 0: not yet known.
+    mutable std::array<std::uint8_t, screen_columns + 1> ech_size_{};
+    mutable std::array<std::uint8_t, screen_columns + 1> rep_tail_size_{};
 
     // What the terminal is known to be doing, within one render only.
     int cursor_row_ = -1;  // -1: unknown
