@@ -18,8 +18,9 @@ inline platform::terminal::terminal_caps xterm_256color_caps() {
     caps.row_address = capability_template::of("\x1b[%i%p1%dd", 1);
     caps.cursor_forward = capability_template::of("\x1b[%p1%dC", 1);
     caps.cursor_right = "\x1b[C";
-    caps.carriage_return = "\r";
-    caps.cursor_down = "\n";
+    // Single characters assigned as such: GCC 12 at -O3 warns of an overlap in a one-byte string copy.
+    caps.carriage_return = '\r';
+    caps.cursor_down = '\n';
     caps.back_color_erase = true;
     caps.erase_chars = capability_template::of("\x1b[%p1%dX", 1);
     caps.clear_to_eol = "\x1b[K";

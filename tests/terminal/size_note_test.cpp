@@ -8,7 +8,15 @@
 namespace platform::terminal {
 namespace {
 
-std::string cup(int row, int column) { return "<" + std::to_string(row) + "," + std::to_string(column) + ">"; }
+std::string cup(int row, int column) {
+    // Appended, not prefixed: GCC 12 at -O3 warns of an overlap in "literal" + std::string (-Wrestrict).
+    std::string move(1, '<');
+    move += std::to_string(row);
+    move += ',';
+    move += std::to_string(column);
+    move += '>';
+    return move;
+}
 
 TEST(SizeNote, TheLongestWordingThatFitsTheWidth) {
     // clang-format off

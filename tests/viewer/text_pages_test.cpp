@@ -282,7 +282,8 @@ const char* name_of(ink colour) { return colour == ink::highlight ? "highlight" 
 class page_layout : public testing::TestWithParam<expected_page> {};
 
 std::string topic_name(const testing::TestParamInfo<expected_page>& info) {
-    return "t" + std::to_string(info.param.topic);
+    std::string name(1, 't');  // appended: GCC 12 at -O3 warns of an overlap in "t" + std::string
+    return name += std::to_string(info.param.topic);
 }
 
 INSTANTIATE_TEST_SUITE_P(pages, page_layout, testing::ValuesIn(expected_pages()), topic_name);

@@ -165,7 +165,8 @@ terminal_profile xterm_dialect_profile(bool utf8) {
     caps.move_cursor = capability_template::of(csi_cursor_to, 2);
     caps.cursor_forward = capability_template::of(csi_cursor_forward, 1);
     caps.cursor_right = "\x1b[C";
-    caps.carriage_return = "\r";
+    // Assigned as a character: GCC 12 at -O3 takes a one-byte string copy for an overlapping one.
+    caps.carriage_return = '\r';
     caps.clear_to_eol = "\x1b[K";
     caps.acs_chars = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
     caps.enter_acs = "\x1b(0";
