@@ -48,6 +48,8 @@ for p in libgtest-dev libvterm-dev tmux lintian; do
   printf '%s\n' "$out" | grep -q "sudo apt-get install.* $p" || fail "install-deps test does not name $p: $out"
 done
 printf '%s\n' "$out" | grep -q libbenchmark-dev && fail "install-deps test asks for the benchmark library: $out"
+printf '%s\n' "$out" | grep -q "as root: $src/scripts/install-deps test; otherwise with sudo: sudo $src/scripts/install-deps test" ||
+  fail "install-deps test does not say to run it as root or with sudo: $out"
 
 # An unknown group is refused.
 if "$src/scripts/install-deps" tset >/dev/null 2>&1; then fail "an unknown group was accepted"; fi
@@ -98,8 +100,8 @@ if env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" -o build package BU
   fail "make package succeeded without dpkg-dev"
 fi
 grep -q "sudo apt-get install --no-install-recommends dpkg-dev file" "$work/log" || { cat "$work/log" >&2; fail "make package does not say what to install"; }
-# As root: one line saying what is installed and about how long it takes, before apt-get runs, which
-# installs without the recommendations.
+# As root: one line before apt-get installs anything, with apt's own count and sizes from a run that
+# stops before doing anything, and a time from the sizes; apt installs without the recommendations.
 mkdir "$work/root"
 cat >"$work/root/id" <<'STUB'
 #!/bin/sh
@@ -108,12 +110,54 @@ STUB
 cat >"$work/root/apt-get" <<'STUB'
 #!/bin/sh
 echo "apt-get $*" >>"$APT_LOG"
+case " $* " in
+  *" --assume-no "*)
+    printf '0 upgraded, %s newly installed, 0 to remove and 0 not upgraded.\n' "$PLAN_COUNT"
+    printf 'Need to get %s of archives.\nAfter this operation, %s of additional disk space will be used.\n' \
+      "$PLAN_FETCH" "$PLAN_DISK"
+    echo Abort.
+    exit 1 ;;
+esac
 STUB
 chmod +x "$work/root/"*
-APT_LOG="$work/apt.log" ABSENT="tmux libvterm-dev" PATH="$work/root:$PATH" "$src/scripts/install-deps" test \
-  >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "install-deps test as root failed"; }
-grep -qx "qlhelp: installing 2 Debian packages with apt-get (without their recommendations), under a minute: libvterm-dev tmux" \
-  "$work/log" || { cat "$work/log" >&2; fail "install-deps does not say what it installs"; }
-grep -q "install -y -qq --no-install-recommends libvterm-dev tmux" "$work/apt.log" ||
-  { cat "$work/apt.log" >&2; fail "apt-get is not asked to leave the recommendations out"; }
+while IFS=: read -r count fetch disk time; do
+  : >"$work/apt.log"
+  APT_LOG="$work/apt.log" ABSENT="tmux libvterm-dev" PLAN_COUNT=$count PLAN_FETCH=$fetch PLAN_DISK=$disk \
+    PATH="$work/root:$PATH" "$src/scripts/install-deps" test >"$work/log" 2>&1 ||
+    { cat "$work/log" >&2; fail "install-deps test as root failed"; }
+  shown=${fetch%%/*}
+  grep -qx "qlhelp: installing $count Debian packages with apt-get (without their recommendations), $shown to fetch and $disk on disk, $time at 10 MB/s: libvterm-dev tmux" \
+    "$work/log" || { cat "$work/log" >&2; fail "install-deps does not say what apt installs ($count, $fetch, $disk)"; }
+  grep -q "install -y -qq --no-install-recommends libvterm-dev tmux" "$work/apt.log" ||
+    { cat "$work/apt.log" >&2; fail "apt-get is not asked to leave the recommendations out"; }
+done <<'CASES'
+213:131 MB:412 MB:under a minute
+4:0 B/1,087 kB:3,478 kB:under a minute
+113:210 MB:810 MB:about a minute
+400:1.2 GB:3.1 GB:about 5 minutes
+CASES
+
+# A CMake or g++ too old for the build is said in one line before anything is installed, as root or not.
+mkdir "$work/old"
+cat >"$work/old/cmake" <<'STUB'
+#!/bin/sh
+echo "cmake version 3.18.4"
+STUB
+cat >"$work/old/g++" <<'STUB'
+#!/bin/sh
+echo 10.2.1
+STUB
+chmod +x "$work/old/"*
+for as in root user; do
+  : >"$work/apt.log"
+  path="$work/old:$PATH"
+  [ $as = user ] || path="$work/root:$path"
+  if APT_LOG="$work/apt.log" ABSENT="tmux" PATH="$path" "$src/scripts/install-deps" test >"$work/log" 2>&1; then
+    fail "install-deps went on with CMake 3.18 and g++ 10 ($as)"
+  fi
+  [ "$(wc -l <"$work/log")" -eq 1 ] && grep -q "needs CMake 3.20 and g++ 11 or later.*CMake 3.18.4 and g++ 10.2.1.*Debian 12" "$work/log" ||
+    { cat "$work/log" >&2; fail "no one line on the old CMake and g++ ($as)"; }
+  grep -q "install -y" "$work/apt.log" && fail "packages were installed before the versions were checked"
+done
+
 echo "PASS: front door"
