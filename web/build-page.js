@@ -20,10 +20,16 @@ const hash = (text) => "'sha256-" + crypto.createHash('sha256').update(text, 'ut
 // Without scripts the page hides what only the script can make good (the status, the picker).
 const unscripted = /<noscript><style>([^<]*)<\/style><\/noscript>/.exec(template);
 if (!unscripted) throw new Error('index.html has no style for a page without scripts');
-// Nothing but the page's own script, styles and module runs; no other source is reached.
+// The page's icon, carried in the page: a browser that finds none asks the server for one, which the
+// policy would refuse, and says so in its console.
+const icon = 'data:image/svg+xml,' + encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>" +
+  "<rect width='16' height='16' fill='#0a0'/><rect x='1' y='3' width='6' height='2' fill='#aaa'/>" +
+  "<rect x='8' y='3' width='7' height='10' fill='#000'/><rect x='1' y='7' width='6' height='1' fill='#000'/>" +
+  "<rect x='1' y='10' width='6' height='1' fill='#000'/></svg>");
+// Nothing but the page's own script, styles, icon and module runs; no other source is reached.
 function policy(scripts, connect) {
   return ["default-src 'none'", 'script-src ' + scripts + " 'wasm-unsafe-eval'",
-    'style-src ' + hash(style) + ' ' + hash(unscripted[1]),
+    'style-src ' + hash(style) + ' ' + hash(unscripted[1]), 'img-src data:',
     'connect-src ' + connect, "base-uri 'none'", "form-action 'none'"].join('; ');
 }
 
@@ -31,14 +37,16 @@ function page(csp, scripts) {
   for (const part of scripts) {
     if (/<\/script|<!--/i.test(part)) throw new Error('an inline script would end early');
   }
-  return template.replace('{{CSP}}', () => csp).replace('{{STYLE}}', () => style).replace('{{HEAD}}', () => '')
+  return template.replace('{{CSP}}', () => csp).replace('{{ICON}}', () => icon).replace('{{STYLE}}', () => style)
+    .replace('{{HEAD}}', () => '')
     .replace('{{SCRIPTS}}', () => scripts.map((s) => '<script>' + s + '</script>').join('\n'));
 }
 
 fs.mkdirSync(outDir, { recursive: true });
 // The script is asked for while the page is still being read, and run once it has been. (A preload of the
 // module would be sooner still, but fails loudly when the file is opened from disk.)
-const served = template.replace('{{CSP}}', () => policy("'self'", "'self'")).replace('{{STYLE}}', () => style)
+const served = template.replace('{{CSP}}', () => policy("'self'", "'self'")).replace('{{ICON}}', () => icon)
+  .replace('{{STYLE}}', () => style)
   .replace('{{HEAD}}', () => '<script src="qlhelp.js" defer></script>')
   .replace('{{SCRIPTS}}', () => '');
 fs.writeFileSync(path.join(outDir, 'index.html'), served);

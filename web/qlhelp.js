@@ -91,11 +91,14 @@
     return code === undefined || code === 0 ? null : ordinary(code);
   }
 
-  // ---- The settings file: ?config=HEX in the address is read as the file's bytes.
+  // ---- The settings file: config=HEX in the address is read as the file's bytes.
 
-  // undefined when the address names no settings file, null when it is not hexadecimal byte pairs.
-  function settingsFromQuery(search) {
-    const params = new URLSearchParams(search);
+  // undefined when the address names no settings file, null when it is not hexadecimal byte pairs. It
+  // may come in the fragment (#config=...), which is never sent to a server and so may be as long as
+  // a file; the fragment's wins over the query's.
+  function settingsFromQuery(search, fragment = '') {
+    let params = new URLSearchParams(fragment.replace(/^#/, ''));
+    if (!params.has('config')) params = new URLSearchParams(search);
     if (!params.has('config')) return undefined;
     const hex = params.get('config').trim();
     if (!/^(?:[0-9a-fA-F]{2})*$/.test(hex)) return null;
@@ -124,6 +127,7 @@
       this.ended = ended;
       this.queue = [];
       this.frame = new Uint16Array(CELLS);
+      this.written = new Uint16Array(CELLS);
       this.state = 'starting';  // running, waiting (a timed wait), idle (waits for the user), ended
       this.status = undefined;
       this.error = undefined;
@@ -143,7 +147,7 @@
           wait: (ms) => run.onWait(ms),
           now: () => Math.floor(performance.now() - run.startedAt) | 0,
           next_event: (address) => run.onNextEvent(address),
-          present: (address) => run.onPresent(address),
+          present: (shown, written) => run.onPresent(shown, written),
           exit: (status) => { throw new RunEnded(status); },
         },
       };
@@ -218,11 +222,12 @@
       return event[0];
     }
 
-    onPresent(address) {
-      this.frame = new Uint16Array(this.exports.memory.buffer, address, CELLS).slice();
+    onPresent(shown, written) {
+      this.frame = new Uint16Array(this.exports.memory.buffer, shown, CELLS).slice();
+      this.written = new Uint16Array(this.exports.memory.buffer, written, CELLS).slice();
       this.counts.presents++;
       this.presentedAt = performance.now();
-      this.display(this.frame);
+      this.display(this.frame, this.written);
     }
 
     // An input from the page: [kind, a, b, c] as the module's page_event.
@@ -264,7 +269,24 @@
     }
   }
 
-  // ---- The screen: 25 rows of runs of one attribute, as DOM text that can be selected and read.
+  // ---- The screen: 25 rows of runs of one attribute, as DOM text that can be selected and copied.
+
+  // The font the screen is drawn in; its cell is measured once, on a canvas, which lays nothing out.
+  const SCREEN_FONT = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, monospace';
+  // Never smaller than this (CSS px): past it the page scrolls instead.
+  const LEAST_FONT_PX = 12;
+
+  // A cell's width and the glyphs' height (ascent and descent, where the backgrounds reach), per pixel
+  // of font size.
+  function cellMetrics() {
+    const context = document.createElement('canvas').getContext('2d');
+    const fallback = { width: 0.6021, height: 1.1641 };  // DejaVu Sans Mono's
+    if (!context) return fallback;
+    context.font = '100px ' + SCREEN_FONT;
+    const m = context.measureText('\u2588'.repeat(COLUMNS));
+    const height = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
+    return { width: m.width / COLUMNS / 100 || fallback.width, height: height > 0 ? height : fallback.height };
+  }
 
   class Screen {
     constructor(element, glyphs) {
@@ -273,9 +295,13 @@
       this.rows = [];
       this.shown = new Uint16Array(CELLS);
       this.drawn = false;
+      this.metrics = cellMetrics();
       element.textContent = '';
+      element.style.fontFamily = SCREEN_FONT;
       for (let row = 0; row < ROWS; ++row) {
         const div = document.createElement('div');
+        // The grid is what the eye reads; a screen reader is given the topics and the page apart.
+        div.setAttribute('aria-hidden', 'true');
         element.appendChild(div);
         this.rows.push(div);
       }
@@ -320,21 +346,116 @@
       };
     }
 
-    // The largest whole font size at which all 80 columns and 25 rows fit in the room given.
-    fit(width, height) {
-      const probe = document.createElement('span');
-      probe.textContent = '\u2588'.repeat(COLUMNS);
-      probe.style.fontSize = '100px';
-      probe.style.padding = '0';
-      probe.style.position = 'absolute';
-      probe.style.visibility = 'hidden';
-      this.rows[0].appendChild(probe);
-      const box = probe.getBoundingClientRect();
-      probe.remove();
-      const perPixelWidth = box.width / 100;
-      const perPixelHeight = box.height / 100 * ROWS;
-      const size = Math.max(6, Math.floor(Math.min(width / perPixelWidth, height / perPixelHeight)));
+    // The largest whole font size at which all 80 columns and 25 rows fit in the room given (CSS px),
+    // but never below the least. Rows are a whole number of device pixels, a little shorter than the
+    // glyphs: each row's backgrounds and frame lines reach into the next, so nothing between them shows
+    // at any scale.
+    fit(width, height, deviceRatio) {
+      const m = this.metrics;
+      let size = Math.max(LEAST_FONT_PX, Math.floor(Math.min(width / (COLUMNS * m.width), height / (ROWS * m.height))));
+      const rowPixels = (px) => Math.max(1, Math.floor(px * m.height * deviceRatio - 1));
+      const row = rowPixels(size) / deviceRatio;
       this.element.style.fontSize = size + 'px';
+      this.element.style.lineHeight = row + 'px';
+      return size;
+    }
+  }
+
+  // ---- What a screen reader is given: the topics as a list box (the screen itself, which has the
+  // keyboard), the page's text as a region, and after each change of topic a polite note of the topic's
+  // name and its page. All of it is read from the screen as the viewer wrote it, so it says what the
+  // screen shows.
+
+  const LIST_TOP = 4;        // the topics are on rows 4..21 at column 2, 15 characters each
+  const LIST_COLUMN = 2;
+  const NAME_WIDTH = 15;
+  const TOPICS = 18;
+  const AREA_LEFT = 19;      // the working area: columns 19..78 of rows 4..21
+  const AREA_RIGHT = 78;
+
+  // Box drawing, blocks and shades are the pictures' lines: left out of what is read.
+  const DRAWING = /[\u2500-\u259F\u25A0]/g;
+
+  class Reading {
+    // list: the screen element; region, note: where the page's text and the note go; choose(topic)
+    // picks a topic as a click on its name would.
+    constructor(list, region, note, glyphs, choose) {
+      this.list = list;
+      this.region = region;
+      this.note = note;
+      this.glyphs = glyphs;
+      this.options = [];
+      this.selected = -1;
+      this.said = undefined;
+      list.setAttribute('role', 'listbox');
+      list.setAttribute('aria-label', 'Help topics');
+      for (let topic = 0; topic < TOPICS; ++topic) {
+        const option = document.createElement('span');
+        option.id = 'topic-' + (topic + 1);
+        option.className = 'unseen';
+        option.setAttribute('role', 'option');
+        option.setAttribute('aria-selected', 'false');
+        // A screen reader's activation (a double tap on a phone) is a click on the name.
+        option.addEventListener('click', () => choose(topic));
+        list.appendChild(option);
+        this.options.push(option);
+      }
+    }
+
+    text(frame, row, from, to) {
+      let s = '';
+      for (let column = from; column <= to; ++column) s += this.glyphs[frame[row * COLUMNS + column] & 0xFF];
+      return s.replace(DRAWING, ' ').replace(/\s+/g, ' ').trim();
+    }
+
+    // The topic in the highlight: the one name whose colours differ from all the others'.
+    selectedTopic(frame) {
+      const looks = [];
+      for (let topic = 0; topic < TOPICS; ++topic) looks.push(frame[(LIST_TOP + topic) * COLUMNS + LIST_COLUMN] >> 8);
+      const alone = looks.filter((look) => looks.indexOf(look) === looks.lastIndexOf(look));
+      return alone.length === 1 ? looks.indexOf(alone[0]) : -1;
+    }
+
+    update(frame) {
+      for (let topic = 0; topic < TOPICS; ++topic) {
+        const name = this.text(frame, LIST_TOP + topic, LIST_COLUMN, LIST_COLUMN + NAME_WIDTH - 1);
+        if (this.options[topic].textContent !== name) this.options[topic].textContent = name;
+      }
+      const selected = this.selectedTopic(frame);
+      if (selected !== this.selected) {
+        if (this.selected >= 0) this.options[this.selected].setAttribute('aria-selected', 'false');
+        if (selected >= 0) {
+          this.options[selected].setAttribute('aria-selected', 'true');
+          this.list.setAttribute('aria-activedescendant', this.options[selected].id);
+        } else {
+          this.list.removeAttribute('aria-activedescendant');
+        }
+        this.selected = selected;
+      }
+      const lines = [];
+      for (let row = LIST_TOP; row < LIST_TOP + TOPICS; ++row) {
+        const line = this.text(frame, row, AREA_LEFT, AREA_RIGHT);
+        if (line) lines.push(line);
+      }
+      const name = selected >= 0 ? this.options[selected].textContent : '';
+      const said = name + '\n' + lines.join('\n');
+      if (said === this.said) return;
+      const paragraphs = (heading) => [heading, ...lines.map((line) => {
+        const p = document.createElement('p');
+        p.textContent = line;
+        return p;
+      })];
+      const heading = document.createElement('h2');
+      heading.textContent = name || 'Help page';
+      this.region.replaceChildren(...paragraphs(heading));
+      this.region.setAttribute('aria-label', heading.textContent);
+      // The first page is read with the list when the screen takes the focus; each one after it is told.
+      if (this.said !== undefined) {
+        const title = document.createElement('p');
+        title.textContent = name;
+        this.note.replaceChildren(...paragraphs(title));
+      }
+      this.said = said;
     }
   }
 
@@ -379,6 +500,8 @@
     const again = document.getElementById('again');
     const picker = document.getElementById('settings');
     const bar = document.getElementById('bar');
+    const region = document.getElementById('page');
+    const note = document.getElementById('note');
     const api = { run: undefined, runs: 0, timing: { scriptStart: performance.now() }, ready: undefined };
     global.qlhelp = api;
 
@@ -394,6 +517,7 @@
 
     let module;
     let screen;
+    let reading;
     let toCp437;
     let settings = null;
     let settingsName = 'no settings file';
@@ -410,13 +534,49 @@
       }
       toCp437 = (character) => codes.get(character);
       screen = new Screen(element, glyphs);
+      reading = new Reading(element, region, note, glyphs, chooseTopic);
+      // Only now is there a screen to take the keyboard: without the script there is nothing to focus.
+      element.tabIndex = 0;
       fitScreen();
     }
 
+    // The browser's zoom, as a factor over the zoom the page opened at: a zoom changes the device pixel
+    // ratio and shrinks the window's CSS size by as much, while the window keeps its size on the display
+    // (a move to a display of another scale keeps the CSS size instead). The screen is fitted to the
+    // window as it would be unzoomed, so that zooming in makes the text larger and the page scrolls.
+    let zoom = 1;
+    let seen = { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1 };
+    function trackZoom() {
+      const now = { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1 };
+      const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
+      if (now.ratio !== seen.ratio && kept(now.width * now.ratio, seen.width * seen.ratio) &&
+          kept(now.height * now.ratio, seen.height * seen.ratio)) {
+        zoom *= now.ratio / seen.ratio;
+        if (Math.abs(zoom - 1) < 0.01) zoom = 1;
+      }
+      seen = now;
+    }
+
+    // The bar's height as last laid out (a resize observer says, so fitting never forces a layout); until
+    // then, one line of it.
+    let barHeight = 34;
     let fittedBarHeight;
     function fitScreen() {
-      fittedBarHeight = bar.offsetHeight;
-      screen.fit(window.innerWidth - 16, window.innerHeight - fittedBarHeight - 16);
+      trackZoom();
+      fittedBarHeight = barHeight;
+      api.fontSize = screen.fit(seen.width * zoom - 16, seen.height * zoom - barHeight - 16, seen.ratio);
+      api.zoom = zoom;
+    }
+
+    // A topic picked in the list box as a click on its name picks it.
+    function chooseTopic(topic) {
+      const run = api.run;
+      if (!run || run.state === 'ended') return;
+      const column = LIST_COLUMN;
+      const row = LIST_TOP + topic;
+      run.mouse(column, row, 1);
+      run.mouse(column, row, 0);
+      last = { column, row, buttons: 0 };
     }
 
     function startRun() {
@@ -425,9 +585,10 @@
       last = null;
       again.hidden = true;
       say('Settings: ' + settingsName + '.');
-      const run = new Run(module, settings, (frame) => {
+      const run = new Run(module, settings, (frame, written) => {
         if (api.timing.firstPresent === undefined) api.timing.firstPresent = performance.now();
         screen.draw(frame);
+        reading.update(written);
       }, (ended) => {
         if (ended.error) {
           say('The viewer stopped with an error (' + ended.error.message + '). ');
@@ -506,15 +667,29 @@
       if (e.dataTransfer.files.length > 0) useFile(e.dataTransfer.files[0]);
     });
     window.addEventListener('resize', () => { if (screen) fitScreen(); });
+    // A display of another scale: the rows are placed on its pixels.
+    (function watchRatio() {
+      if (typeof matchMedia !== 'function') return;
+      const query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', function changed() {
+        query.removeEventListener('change', changed);
+        if (screen) fitScreen();
+        watchRatio();
+      });
+    })();
     // The bar under the screen grows when its message or buttons take another line: the screen makes room.
     if (typeof ResizeObserver === 'function') {
-      new ResizeObserver(() => { if (screen && bar.offsetHeight !== fittedBarHeight) fitScreen(); }).observe(bar);
+      new ResizeObserver((entries) => {
+        const entry = entries[entries.length - 1];
+        barHeight = entry.borderBoxSize ? entry.borderBoxSize[0].blockSize : entry.target.offsetHeight;
+        if (screen && barHeight !== fittedBarHeight) fitScreen();
+      }).observe(bar);
     }
 
     api.ready = compileModule().then((compiled) => {
       module = compiled;
       api.timing.compiled = performance.now();
-      const fromAddress = settingsFromQuery(location.search);
+      const fromAddress = settingsFromQuery(location.search, location.hash);
       if (fromAddress === null) {
         settingsName = 'none (the address\'s config= is not hexadecimal byte pairs)';
       } else if (fromAddress !== undefined) {

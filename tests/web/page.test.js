@@ -178,6 +178,36 @@ async function noProblems(page) {
   await page.close();
 }
 
+// ---- What a screen reader is given, read from Chromium's accessibility tree
+
+async function accessibilityTree(page) {
+  const { nodes } = await page.send('Accessibility.getFullAXTree', {});
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const property = (n, name) => (n.properties || []).find((p) => p.name === name)?.value.value;
+  // The text a node holds: its own static text and its descendants', in order.
+  const text = (n) => n.role?.value === 'StaticText' ? n.name.value : (n.childIds || []).map((id) => byId.get(id))
+    .filter((c) => c && !c.ignored).map(text).filter((t) => t).join('\n');
+  const live = nodes.filter((n) => !n.ignored && property(n, 'live') === 'polite' && n.role?.value !== 'status');
+  return { nodes: nodes.filter((n) => !n.ignored), byId, property, text, live };
+}
+
+// The words of the working area (columns 19..78 of rows 4..21) of a scripted screen, its lines' box
+// drawings left out: what is read of that page. Characters beyond ASCII are compared as '?'.
+function pageWords(screen) {
+  const lines = [];
+  for (let row = 4; row <= 21; ++row) {
+    let line = '';
+    for (let column = 19; column <= 78; ++column) {
+      const c = screen[row * COLUMNS + column] & 0xff;
+      line += (c >= 0xb0 && c <= 0xdf) || c === 0xfe || c === 0 || c === 0xff ? ' ' : c >= 32 && c < 127 ? String.fromCharCode(c) : '?';
+    }
+    line = line.replace(/\s+/g, ' ').trim();
+    if (line) lines.push(line);
+  }
+  return lines;
+}
+const asAscii = (text) => text.replace(/[^\x20-\x7e\n]/g, '?');
+
 // ---- The cases
 
 test('the opening screen, in the module and as the DOM text and colours shown', async () => {
@@ -211,6 +241,54 @@ test('the opening screen, in the module and as the DOM text and colours shown', 
   assert.equal(await page.evaluate('document.activeElement.id'), 'screen');
   assert.notEqual(await page.evaluate('getComputedStyle(document.getElementById("screen")).outlineStyle'), 'none');
   await page.screenshot(path.join(testBuild, 'screenshot.png'));
+  await noProblems(page);
+});
+
+test('a screen reader hears the topics as a list, the page as a region, and each new page said politely', async () => {
+  const downs = Array.from({ length: 5 }, () => key('down'));
+  const want = expectedScreens(downs);
+  const page = await open(pageFile(testBuild));
+  const names = ['Add Product', 'Delete Product', 'Modify Product', 'Select Product', 'Add/Modify User', 'Delete User',
+    'Find User', 'List Users', 'Add/Mod Expense', 'Delete Expense', 'Find Expense', 'Files/BBSes', 'Program Author',
+    'Colors', 'Main Display', 'File_ID.DIZ', 'Program Setup', 'Mouse Help'];
+  const check = async (selected, screen, label) => {
+    const tree = await accessibilityTree(page);
+    const lists = tree.nodes.filter((n) => n.role?.value === 'listbox');
+    assert.equal(lists.length, 1, label + ': one list box');
+    const options = lists[0].childIds.map((id) => tree.byId.get(id)).filter((n) => n.role?.value === 'option');
+    assert.deepEqual(options.map((n) => n.name.value), names, label + ': the 18 topics in order');
+    assert.deepEqual(options.filter((n) => tree.property(n, 'selected')).map((n) => n.name.value), [selected],
+      label + ': the current topic alone selected');
+    assert.equal(tree.property(lists[0], 'focused'), true, label + ': the list has the keyboard');
+    const regions = tree.nodes.filter((n) => n.role?.value === 'region');
+    assert.equal(regions.length, 1, label + ': one region');
+    assert.equal(regions[0].name.value, selected, label + ': the region named for the topic');
+    assert.equal(asAscii(tree.text(regions[0])), [selected, ...pageWords(screen)].join('\n'), label + ': the page as read');
+    // The grid itself is not read: no text mixes the list with a page, and nothing holds a box drawing.
+    for (const n of tree.nodes) {
+      const name = n.name?.value || '';
+      assert.ok(!(names.some((t) => name.includes(t)) && name.includes('Quillory')), label + ': mixed: ' + name);
+      assert.doesNotMatch(name, /[\u2500-\u259f]/, label + ': a box drawing read out');
+    }
+    return tree;
+  };
+  let tree = await check('Program Author', want.screens[0], 'opening');
+  assert.equal(tree.live.length, 1, 'one polite live region');
+  assert.equal(tree.text(tree.live[0]), '', 'nothing said before a change: the list is read as it takes the focus');
+  for (let n = 1; n <= 5; ++n) {
+    await give(page, downs[n - 1]);
+    await idleState(page);
+    tree = await check(names[(12 + n) % 18], want.screens[n], 'after Down ' + n);
+    assert.equal(asAscii(tree.text(tree.live[0])), [names[(12 + n) % 18], ...pageWords(want.screens[n])].join('\n'),
+      'after Down ' + n + ': the live region says the topic and its page');
+  }
+  assert.match(tree.text(tree.live[0]), /Pan Left\nPan Right\nPage Up\nPage Down/, 'the Mouse Help picture\'s words, its lines left out');
+  // A screen reader's activation of an option picks that topic, as a click on its name would.
+  await page.evaluate('document.getElementById("topic-1").click()');
+  await idleState(page);
+  assertSameScreen(await frame(page), expectedScreens([...downs, ...click(2, 4)]).screens[8], 'an option activated');
+  tree = await accessibilityTree(page);
+  assert.match(tree.text(tree.live[0]), /^Add Product\n/);
   await noProblems(page);
 });
 
@@ -369,6 +447,11 @@ test('config= in the address: hex digit pairs in either case, anything else no f
   assert.deepEqual(Array.from(settingsFromQuery('?config=')), []);
   for (const bad of ['?config=0', '?config=0g', '?config=0f%2001', '?config=xyz']) assert.equal(settingsFromQuery(bad), null, bad);
   assert.equal(settingsFromQuery('?config=' + '00'.repeat(70000)).length, 65536, 'no more than of a file');
+  // The fragment, which no server sees, carries it too, and wins over the query.
+  assert.deepEqual(Array.from(settingsFromQuery('', '#config=0fA0')), [0x0f, 0xa0]);
+  assert.deepEqual(Array.from(settingsFromQuery('?config=01', '#config=02')), [2]);
+  assert.deepEqual(Array.from(settingsFromQuery('?config=01', '#top')), [1]);
+  assert.equal(settingsFromQuery('', '#config=0'), null);
 });
 
 test('the key map gives what the PC keyboard gives, and leaves the browser its own keys', () => {
@@ -544,6 +627,21 @@ test('a dropped folder, or a file dropped where the viewer cannot run, changes n
   await noProblems(fromDisk);
 });
 
+test('the settings file in the address\'s fragment, however long, and the server\'s answer to an address too long', async () => {
+  const hex = SETTINGS.bright + '00'.repeat(20000);  // 40 KB of address, past what a server reads
+  const { page } = await play(pageFile(releaseBuild, '#config=' + hex), settingsInputs, SETTINGS.bright, 'fragment');
+  assert.match(await page.evaluate('document.getElementById("status").textContent'), /from the address \(20011 bytes\)/);
+  await noProblems(page);
+  const served = await open(server.url + '#config=' + hex);
+  assertSameScreen(await frame(served), expectedScreens([], SETTINGS.bright).screens[0], 'served, fragment');
+  await noProblems(served);
+  // In the query it is too long for the server, which says why and what to do.
+  const tooLong = await browser.newPage();
+  await tooLong.navigate(server.url + '?config=' + hex);
+  assert.match(await tooLong.evaluate('document.body.innerText'), /too long for this server.*#config=/s);
+  await tooLong.close();
+});
+
 test('a config= that is not hexadecimal starts the viewer without a settings file', async () => {
   const { page } = await play(pageFile(testBuild, '?config=0g'), [], undefined, 'bad config');
   assert.match(await page.evaluate('document.getElementById("status").textContent'), /not hexadecimal/);
@@ -604,6 +702,7 @@ test('without JavaScript, without WebAssembly, or index.html from disk: a plain 
   await noScript.navigate(pageFile(releaseBuild));
   assert.match(await noScript.evaluate('document.body.innerText'), /needs JavaScript/);
   assert.doesNotMatch(await noScript.evaluate('document.body.innerText'), /Starting the viewer|Settings file/, 'no promise the page cannot keep');
+  assert.equal(await noScript.evaluate('document.getElementById("screen").tabIndex'), -1, 'no empty screen to Tab to');
   await noProblems(noScript);
 
   const noWasm = await browser.newPage();

@@ -45,10 +45,15 @@ std::int32_t page_next_event(platform::web::page_event* event) {
     return event->kind;
 }
 
-void page_present(const std::uint16_t* cells) {
+void page_present(const std::uint16_t* cells, const std::uint16_t* written) {
     testing_page::frame shown{};
-    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = cells[i];
+    testing_page::frame plain{};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        shown[i] = cells[i];
+        plain[i] = written[i];
+    }
     current->presents.push_back(shown);
+    current->written.push_back(plain);
 }
 
 void page_exit(std::int32_t status) { throw testing_page::page_exited{status}; }

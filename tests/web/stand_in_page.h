@@ -30,6 +30,7 @@ struct stand_in_page {
     std::deque<scripted_input> inputs;  // in the order of their times
     std::vector<std::int32_t> waits;    // each wait's time-out
     std::vector<frame> presents;
+    std::vector<frame> written;  // each present's screen as the viewer wrote it, without the pointer
 
     void key(std::uint32_t at_ms, bool extended, int code) {
         inputs.push_back({at_ms, {platform::web::key_event, extended ? 1 : 0, code, 0}});

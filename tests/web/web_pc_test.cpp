@@ -73,6 +73,8 @@ TEST(WebPc, MouseCellsOffTheScreenAreTakenAsTheNearestOnIt) {
         const testing_page::frame& shown = page.presents.back();
         const std::size_t at = static_cast<std::size_t>(r.taken_row * 80 + r.taken_column);
         for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], i == at ? 0x7700 : 0) << i;
+        // What is read out to a screen reader has no pointer in it.
+        EXPECT_EQ(page.written.back(), testing_page::frame{});
     }
 }
 

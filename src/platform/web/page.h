@@ -38,8 +38,9 @@ QLHELP_PAGE_IMPORT("now") std::uint32_t page_now_ms();
 // The oldest input not yet taken, or no_event.
 QLHELP_PAGE_IMPORT("next_event") std::int32_t page_next_event(page_event* event);
 
-// The 2,000 cell words of the screen, the pointer already drawn in.
-QLHELP_PAGE_IMPORT("present") void page_present(const std::uint16_t* cells);
+// The 2,000 cell words of the screen as shown, the pointer already drawn in, and as the viewer wrote them
+// (what the page reads out to a screen reader, which the pointer must not change).
+QLHELP_PAGE_IMPORT("present") void page_present(const std::uint16_t* shown, const std::uint16_t* written);
 
 // Ends the run; the page never comes back into the module after it.
 [[noreturn]] QLHELP_PAGE_IMPORT("exit") void page_exit(std::int32_t status);

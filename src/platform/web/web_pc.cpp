@@ -54,7 +54,7 @@ void web_pc::show_screen() {
         std::uint16_t& cell = frame_[static_cast<std::size_t>(look.row * host::text_columns + look.column)];
         cell = look.over(cell);
     }
-    page_present(frame_.data());
+    page_present(frame_.data(), video().screen(video().bios_segment()).data());
     presented_ = true;
     presented_generation_ = video().generation();
     presented_pointer_ = look;
