@@ -11,8 +11,11 @@
 #include <string>
 
 #include "hostile_terminfo.h"
+#include "platform/terminal/presenter.h"
 #include "platform/terminal/terminal_profile.h"
 #include "temp_dir.h"
+#include "viewer_screens.h"
+#include "xterm_caps.h"
 
 using platform::terminal::names_utf8;
 using platform::terminal::refusal_message;
@@ -216,9 +219,10 @@ TEST(TerminalProfile, AnUnknownTerminalOfTheXtermDialectGetsTheBuiltInProfile) {
     ASSERT_TRUE(profile.usable());
     EXPECT_EQ(profile.caps.colors, 16);
     EXPECT_TRUE(profile.reports_mouse);
-    EXPECT_FALSE(profile.caps.back_color_erase) << "a family member may lack it";
-    EXPECT_FALSE(profile.caps.repeat_char);
-    EXPECT_FALSE(profile.caps.erase_chars);
+    EXPECT_TRUE(profile.caps.back_color_erase) << "an xterm by its name";
+    EXPECT_TRUE(profile.caps.repeat_char);
+    EXPECT_TRUE(profile.caps.erase_chars);
+    EXPECT_TRUE(profile.caps.row_address);
     EXPECT_EQ(key_string_for(profile, 80), "\x1bOB");
     EXPECT_EQ(key_string_for(profile, 134), "\x1b[24~");
 }
@@ -289,8 +293,65 @@ TEST(TerminalProfile, BuiltInSequencesWorkInARealTerminal) {
     EXPECT_EQ(cell.chars[0], U'a');
     vterm_screen_get_cell(screen, VTermPos{3, 1}, &cell);
     EXPECT_EQ(cell.chars[0], 0u) << "erased to the end of the row";
+    feed(profile.caps.row_address(9) + profile.caps.column_address(20));
+    EXPECT_EQ(cursor().row, 9);
+    EXPECT_EQ(cursor().col, 20);
+    feed(profile.caps.cursor_down);
+    EXPECT_EQ(cursor().row, 10);
+    // "q" then three more, and two of them erased again.
+    feed(profile.caps.move_cursor(5, 0) + profile.caps.repeat_char('q', 4) + profile.caps.move_cursor(5, 1) +
+         profile.caps.erase_chars(2));
+    EXPECT_EQ(cursor().col, 1) << "an erase leaves the cursor where it was";
+    std::u32string row5;
+    for (int column = 0; column < 5; ++column) {
+        vterm_screen_get_cell(screen, VTermPos{5, column}, &cell);
+        row5 += cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    }
+    EXPECT_EQ(row5, U"q  q ");
     feed(profile.park_cursor);
     EXPECT_EQ(cursor().row, 24);
     EXPECT_EQ(cursor().col, 0);
     vterm_free(vt);
+}
+
+// Erasing with the background and repeating are used where every member of the family has them.
+TEST(TerminalProfile, TheBuiltInProfileErasesAndRepeatsWhereTheFamilyDoes) {
+    // clang-format off
+    const struct { const char* term; bool erases; bool repeats; } table[] = {
+        {"xterm-kitty", true, true},    {"xterm-unknown", true, true}, {"tmux-256color", true, true},
+        {"foot-extra", true, true},     {"st-256color", true, true},   {"alacritty", true, true},
+        {"rxvt-unicode", true, false},  {"konsole-16color", true, false},
+        {"putty-256color", true, false},
+        {"screen", false, false},       {"screen.xterm-256color", false, false},
+        {"screen-256color-bce", true, false},
+    };
+    // clang-format on
+    for (const auto& row : table) {
+        const terminal_profile profile = xterm_dialect_profile(true, row.term);
+        EXPECT_EQ(profile.caps.back_color_erase, row.erases) << row.term;
+        EXPECT_TRUE(profile.caps.erase_chars) << row.term;
+        EXPECT_EQ(static_cast<bool>(profile.caps.repeat_char), row.repeats) << row.term;
+    }
+}
+
+// Where terminfo lacks the entry of an xterm, the viewer's screens cost about what they cost with it.
+TEST(TerminalProfile, TheBuiltInProfileSendsAboutWhatTerminfoDoes) {
+    using platform::terminal::presenter;
+    using platform::terminal::terminal_caps;
+    const std::vector<testing_pc::screen_frame> frames = testing_pc::viewer_frames(18);
+    const auto bytes = [&](terminal_caps caps) {
+        caps.line_feed = terminal_caps::line_feed_output::with_carriage_return;  // a pty's own setting
+        presenter p(caps);
+        p.set_terminal_size(80, 25);
+        std::size_t total = 0;
+        for (const testing_pc::screen_frame& frame : frames) {
+            std::string out;
+            p.render(frame.cells, frame.written, {}, out);
+            total += out.size();
+        }
+        return static_cast<double>(total);
+    };
+    const double terminfo = bytes(testing_pc::xterm_256color_caps());
+    const double built_in = bytes(xterm_dialect_profile(true, "xterm-unknown").caps);
+    EXPECT_LE(built_in, 1.05 * terminfo) << built_in << " B against " << terminfo << " B";
 }

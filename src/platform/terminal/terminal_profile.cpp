@@ -149,25 +149,46 @@ terminal_profile from_terminfo(bool utf8, std::string_view term) {
 
 }  // namespace
 
+namespace {
+
+std::string_view family_of(std::string_view term) { return term.substr(0, term.find_first_of("-.")); }
+
+// Families whose members all repeat the last character (REP); rxvt, konsole and screen, and names
+// known only by their -256color suffix, may not.
+constexpr std::array<std::string_view, 10> repeating_families = {"kitty", "alacritty", "foot",  "ghostty", "wezterm",
+                                                                 "st",    "vte",       "gnome", "tmux",    "xterm"};
+
+}  // namespace
+
 bool speaks_xterm_dialect(std::string_view term) {
-    const std::string_view first = term.substr(0, term.find_first_of("-."));
+    const std::string_view first = family_of(term);
     if (first.starts_with("xterm")) return true;
     if (std::find(dialect_families.begin(), dialect_families.end(), first) != dialect_families.end()) return true;
     return term.ends_with("-256color");
 }
 
-terminal_profile xterm_dialect_profile(bool utf8) {
+terminal_profile xterm_dialect_profile(bool utf8, std::string_view term) {
     terminal_profile profile;
     profile.reports_mouse = true;
     terminal_caps& caps = profile.caps;
     caps.colors = 16;
     caps.utf8 = utf8;
     caps.move_cursor = capability_template::of(csi_cursor_to, 2);
+    caps.column_address = capability_template::of("\x1b[%i%p1%dG", 1);
+    caps.row_address = capability_template::of("\x1b[%i%p1%dd", 1);
     caps.cursor_forward = capability_template::of(csi_cursor_forward, 1);
     caps.cursor_right = "\x1b[C";
-    // Assigned as a character: GCC 12 at -O3 takes a one-byte string copy for an overlapping one.
+    // Assigned as characters: GCC 12 at -O3 takes a one-byte string copy for an overlapping one.
     caps.carriage_return = '\r';
+    caps.cursor_down = '\n';
     caps.clear_to_eol = "\x1b[K";
+    caps.erase_chars = capability_template::of("\x1b[%p1%dX", 1);
+    // GNU screen erases with the current background only where it is told to (its -bce entries).
+    const std::string_view family = family_of(term);
+    caps.back_color_erase = family != "screen" || term.ends_with("-bce");
+    if (family.starts_with("xterm") ||
+        std::find(repeating_families.begin(), repeating_families.end(), family) != repeating_families.end())
+        caps.repeat_char = capability_template::of("%p1%c\x1b[%p2%{1}%-%db", 2);
     caps.acs_chars = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
     caps.enter_acs = "\x1b(0";
     caps.exit_acs = "\x1b(B";
@@ -222,7 +243,7 @@ terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
         case terminfo::entry::not_found:
             // Common over SSH: the host lacks the entry of the terminal the user sits at.
             if (!speaks_xterm_dialect(term)) return refused_for(refusal::unknown, term);
-            profile = xterm_dialect_profile(locale_is_utf8());
+            profile = xterm_dialect_profile(locale_is_utf8(), term);
             break;
         case terminfo::entry::hardcopy: return refused_for(refusal::no_addressing, term);
         case terminfo::entry::found: {

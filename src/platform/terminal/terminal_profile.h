@@ -70,8 +70,10 @@ bool locale_is_utf8();
 // the built-in profile may stand in when terminfo does not know the name.
 bool speaks_xterm_dialect(std::string_view term);
 
-// The built-in profile for such a terminal: cursor addressing and a few relative moves, 16 colours,
-// SGR mouse reports and the usual xterm key strings; nothing a member of the family might lack.
-terminal_profile xterm_dialect_profile(bool utf8);
+// The built-in profile for such a terminal, by its name: cursor addressing and the relative moves,
+// erasing characters with the background (not for GNU screen but its -bce names), repeating the last
+// character (for the families that all do), 16 colours, SGR mouse reports and the usual xterm key
+// strings.
+terminal_profile xterm_dialect_profile(bool utf8, std::string_view term = "xterm");
 
 }  // namespace platform::terminal
