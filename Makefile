@@ -98,6 +98,7 @@ bench: static
 clean:
 	rm -rf $(BUILD) $(STATIC_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-fuzz build-*
 
+# One screen of 80x24: every .PHONY target has its line (the front door test checks both).
 help:
 	@echo 'make TARGET [NAME=value ...]; without a target, make run'
 	@echo '  run                   build the viewer alone, clear the screen and start it'
