@@ -8,20 +8,18 @@
   const COLUMNS = 80;
   const ROWS = 25;
   const CELLS = COLUMNS * ROWS;
-  // The page's queue of inputs the module has not taken yet; past this, all but Escape are dropped.
-  const MAX_PENDING = 4096;
   // At most this much of a settings file is handed to the viewer, which reads 63 bytes of it.
   const MAX_SETTINGS_BYTES = 65536;
 
   // ---- Keys, as the PC's keyboard gives them: an ordinary character code, or 0 then a scan code.
 
-  // Extended keys by name: plain, with Ctrl, with Alt, and with Shift where that differs from plain.
+  // Extended keys by name, their plain scan codes; the codes with Shift, Ctrl or Alt come from the module.
   const EXTENDED = {
-    ArrowUp: [72, 141, 152], ArrowDown: [80, 145, 160], ArrowLeft: [75, 115, 155], ArrowRight: [77, 116, 157],
-    Home: [71, 119, 151], End: [79, 117, 159], PageUp: [73, 132, 153], PageDown: [81, 118, 161],
-    Insert: [82, 146, 162], Delete: [83, 147, 163],
-    F11: [133, 137, 139, 135], F12: [134, 138, 140, 136],
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73, PageDown: 81,
+    Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F11: 133, F12: 134,
   };
+  const HELD_SHIFT = 1, HELD_CTRL = 2, HELD_ALT = 4;
   // Physical keys' scan codes, for Alt with a letter or digit.
   const SCAN = {
     KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
@@ -55,18 +53,17 @@
   function extended(code) { return { extended: true, code: code }; }
 
   // The PC key of a keydown, or null when it gives none (a modifier alone, a character code page 437
-  // lacks) or the browser keeps it. toCp437 maps a Unicode character to its code, or undefined.
-  function keyOf(e, toCp437) {
+  // lacks) or the browser keeps it. toCp437 maps a Unicode character to its code, or undefined;
+  // modified(plain, held) is the module's qlhelp_modified_key: an extended key's code with what is held, or 0.
+  function keyOf(e, toCp437, modified) {
     if (browserKeeps(e)) return null;
     const altGraph = typeof e.getModifierState === 'function' && e.getModifierState('AltGraph');
     const ctrl = e.ctrlKey && !altGraph;
     const alt = e.altKey && !altGraph;
     const named = EXTENDED[e.key];
-    if (named) return extended(alt ? named[2] : ctrl ? named[1] : e.shiftKey && named[3] ? named[3] : named[0]);
-    const f = /^F([1-9]|10)$/.exec(e.key);
-    if (f) {
-      const n = Number(f[1]) - 1;
-      return extended(alt ? 104 + n : ctrl ? 94 + n : e.shiftKey ? 84 + n : 59 + n);
+    if (named) {
+      const code = modified(named, (e.shiftKey ? HELD_SHIFT : 0) | (ctrl ? HELD_CTRL : 0) | (alt ? HELD_ALT : 0));
+      return code ? extended(code) : null;
     }
     switch (e.key) {
       case 'Escape': return alt ? extended(1) : ordinary(27);
@@ -233,8 +230,8 @@
     // An input from the page: [kind, a, b, c] as the module's page_event.
     push(event) {
       if (this.state === 'ended') return;
-      const escape = event[0] === 1 && event[1] === 0 && event[2] === 27;
-      if (this.queue.length >= MAX_PENDING && !escape) return;
+      // Not bounded here: the push wakes a waiting module, which takes every input at once into its
+      // own bounded key queue, the one that keeps an Escape.
       this.queue.push(event);
       this.wake();
     }
@@ -624,7 +621,7 @@
     // Keys go to the viewer while the screen has the focus.
     element.addEventListener('keydown', (e) => {
       if (!api.run || e.isComposing) return;
-      const key = keyOf(e, toCp437);
+      const key = keyOf(e, toCp437, api.run.exports.qlhelp_modified_key);
       if (!key) return;
       e.preventDefault();
       api.timing.keyAt = e.timeStamp;

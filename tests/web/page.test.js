@@ -478,8 +478,12 @@ test('the key map gives what the PC keyboard gives, and leaves the browser its o
     [ev('Tab'), null], [ev('Tab', { shiftKey: true }), null],
     [ev('i', { code: 'KeyI', ctrlKey: true, shiftKey: true }), null], [ev('ArrowLeft', { metaKey: true }), null],
   ];
+  // The codes of keys with Shift, Ctrl or Alt come from the module, as the page takes them.
+  const pageImports = { wait() {}, now: () => 0, next_event: () => 0, present() {}, exit() {} };
+  const module = new WebAssembly.Module(fs.readFileSync(path.join(testBuild, 'qlhelp.wasm')));
+  const { qlhelp_modified_key: modified } = new WebAssembly.Instance(module, { qlhelp: pageImports }).exports;
   for (const [event, want] of cases) {
-    const got = keyOf(event, cp437);
+    const got = keyOf(event, cp437, modified);
     assert.deepEqual(got && [got.extended, got.code], want, JSON.stringify(event));
   }
 });

@@ -5,6 +5,7 @@
 
 #include "control/program.h"
 #include "platform/host/cp437.h"
+#include "platform/host/pc_key_codes.h"
 #include "platform/web/runtime_heap.h"
 #include "platform/web/web_pc.h"
 
@@ -22,6 +23,17 @@ __attribute__((export_name("qlhelp_run"))) void qlhelp_run(const std::uint8_t* s
 // The page's glyphs: the Unicode character that shows a code page 437 code.
 __attribute__((export_name("qlhelp_unicode"))) std::uint32_t qlhelp_unicode(std::uint32_t code) {
     return platform::host::cp437_unicode[code & 0xFF];
+}
+
+// The page's keys with Shift, Ctrl or Alt: the extended code of a plain extended key with what is held
+// (bit 0 Shift, bit 1 Ctrl, bit 2 Alt), or 0 where the PC has no such key.
+__attribute__((export_name("qlhelp_modified_key"))) std::uint32_t qlhelp_modified_key(std::uint32_t plain,
+                                                                                      std::uint32_t held) {
+    platform::host::pc_key out{};
+    const platform::host::pc_key key{true, static_cast<std::uint8_t>(plain)};
+    if (plain > 0xFF || !platform::host::with_held(key, (held & 1) != 0, (held & 2) != 0, (held & 4) != 0, out))
+        return 0;
+    return out.code;
 }
 
 // Memory the page fills before a run: the settings file's bytes, the save area of a suspended run.
