@@ -112,6 +112,8 @@ help:
 	@echo '  test-dist             the tarball unpacked and run'
 	@echo '  dos, test-dos         the DOS program, QLHELP.COM; its tests in DOSBox'
 	@echo '  web, test-web         the web page; its tests in headless Chromium'
+	@echo '  windows, test-windows qlhelp.exe for the Windows console; its tests under wine'
+	@echo '  dist-windows          qlhelp.exe zipped with README and LICENSE; its SHA-256'
 	@echo '  serve-web             the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C'
 	@echo '  bench, bench-web      figures of the program beside its peers; of the page'
 	@echo '  fuzz                  the input decoder and two parsers under libFuzzer'
@@ -182,3 +184,30 @@ serve-web: web
 # Figures of the page, not tests: sizes, load and key times, idle CPU, beside a blank page's.
 bench-web: web
 	node bench/web_bench.js $(WEB_BUILD)
+
+# The viewer as a Windows console program: $(WINDOWS_BUILD)/qlhelp.exe, cross-built by mingw-w64 from
+# the same units, static and stripped (KERNEL32 and msvcrt its only DLLs; the build checks that and the
+# size). make test-windows runs it under wine, headless, beside a console driver of the tests' own that
+# compares every screen with the scripted back-end's; make dist-windows zips it with README and LICENSE.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows test-windows dist-windows
+
+define windows_program
+	@cmake -S src/platform/windows -B $(WINDOWS_BUILD)/cmake -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64.cmake) -DQLHELP_WINDOWS_OUT=$(abspath $(WINDOWS_BUILD)) $(1) >/dev/null
+	cmake --build $(WINDOWS_BUILD)/cmake -j $(JOBS)
+endef
+
+windows:
+	@scripts/install-deps windows
+	$(call windows_program,-DQLHELP_WINDOWS_TESTS=OFF)
+
+test-windows:
+	@scripts/install-deps test windows wine
+	$(call windows_program,-DQLHELP_WINDOWS_TESTS=ON)
+	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target web_screens
+	tests/windows/run-tests $(WINDOWS_BUILD) $(BUILD)/tests/web/web_screens
+
+dist-windows: windows
+	cmake --build $(WINDOWS_BUILD)/cmake --target dist
