@@ -25,7 +25,8 @@ HANDLE end_event() {
 }
 
 BOOL WINAPI on_control(DWORD type) {
-    // Ctrl+C is an ordinary key, as DOS character input leaves it.
+    // Ctrl+C is an ordinary key, as DOS character input leaves it (wine delivers a Ctrl+C typed on its
+    // Unix terminal as this event even with processed input off; Windows gives the key record).
     if (type == CTRL_C_EVENT) return TRUE;
     // Ctrl+Break, the window's close, log-off, shut-down: the main thread ends through the one
     // restore. After a close the system ends the process once this returns, so it waits for that.
@@ -77,7 +78,8 @@ console::console() : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandl
     }
 
     // What the viewer never writes stays as the console showed it: read once, written back with
-    // every repaint.
+    // every repaint. The screen is drawn in the console's own buffer, not a second one, which wine
+    // does not switch back from; so the last screen stays at the end, as on the PC.
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(output_, &info)) {
         default_attributes_ = info.wAttributes;
@@ -209,6 +211,7 @@ std::size_t console::take(console_event* out, std::size_t room) {
                 // The console's button bits are the PC's: left, rightmost, then the second from the left.
                 event.buttons = static_cast<std::uint16_t>(mouse.dwButtonState & 7);
             } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                // Wine on a Unix terminal sends none when the terminal changes, only when the buffer does.
                 event.what = console_event::kind::resized;
             } else {
                 continue;

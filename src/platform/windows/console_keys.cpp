@@ -97,7 +97,7 @@ std::optional<pc_key> pc_key_of(const key_record& record) {
         if (!host::with_held(extended(plain), shift, ctrl, alt, key)) return std::nullopt;
         return key;
     }
-    // Escape by its key: a console on a Unix terminal gives it without its character.
+    // Escape by its key: wine gives an Escape typed on its Unix terminal without the character 27.
     if (record.virtual_key == vk::escape)
         return alt ? std::nullopt : std::optional<pc_key>(ordinary(host::escape_code));
     // Ctrl and Alt together are AltGr, which types a character; Alt alone is a key of its own.
