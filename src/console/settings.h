@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/dos_file.h"
+#include "platform/settings_file.h"
 
 namespace console {
 
@@ -38,7 +39,7 @@ struct display_settings {
     mouse_settings mouse;
 };
 
-inline constexpr std::string_view settings_file_name = "QL_CONFG.DEF";
+using platform::settings_file_name;
 
 // Reads the settings file's fields in file order, each with one read of exactly its size; bytes a
 // short read does not bring keep their previous values, and nothing is validated.

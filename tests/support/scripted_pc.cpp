@@ -153,7 +153,7 @@ void scripted_pc::wait_for_tick() {
 std::uint16_t scripted_pc::mouse_reset() {
     log("mouse_reset");
     mouse.reset(mouse_present);
-    return mouse.present() ? 0xFFFF : 0;
+    return mouse.present() ? platform::host::mouse_driver_installed : 0;
 }
 
 void scripted_pc::mouse_set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/emulated_pc.h"
 #include "platform/host/mouse_driver.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/video_memory.h"
@@ -45,8 +46,8 @@ public:
     static constexpr platform::far_pointer tick_counter = 0x7C1C0000u;
 
     // Settings of the machine.
-    std::uint16_t dos_version_answer = 0x0005;  // AL major 5, AH minor 0
-    std::uint8_t video_mode = 3;
+    std::uint16_t dos_version_answer = platform::host::dos_5_0;
+    std::uint8_t video_mode = platform::host::colour_text_mode;
     std::uint8_t video_columns = 80;
     std::uint8_t active_page = 0;
     bool mouse_present = true;
@@ -60,7 +61,7 @@ public:
     }
 
     // What happened.
-    platform::host::video_memory video{3};
+    platform::host::video_memory video{platform::host::colour_text_mode};
     std::vector<call> calls;
     std::uint64_t now_us = 0;
     int exit_status = -1;

@@ -47,9 +47,8 @@
 
 namespace platform::host {
 
-// What an emulated PC answers wherever a real one would say which DOS and which driver it has.
+// The DOS an emulated PC says it runs.
 inline constexpr std::uint16_t dos_5_0 = 0x0005;  // AL major 5, AH minor 0
-inline constexpr std::uint16_t mouse_driver_installed = 0xFFFF;
 
 // Outside every mode the viewer's check knows, so it ends the run before anything is drawn.
 inline constexpr std::uint8_t rejected_video_mode = 0xFF;

@@ -1,7 +1,7 @@
-// The mouse driver's state, shared by both back-ends: whether a driver is present, the reports the
-// viewer has not read yet, what a read gives, the show/hide counter, the text pointer's type and
-// masks, the mickey ratios and the newest reported cell. Pure: the back-end feeds it reports in
-// text cells and asks it what to show.
+// The mouse driver's state, for every back-end over emulated hardware: whether a driver is present,
+// the reports the viewer has not read yet, what a read gives, the show/hide counter, the text
+// pointer's type and masks, the mickey ratios and the newest reported cell. Pure: the back-end feeds
+// it reports in text cells and asks it what to show.
 #pragma once
 
 #include <array>
@@ -13,6 +13,9 @@
 #include "platform/pc.h"
 
 namespace platform::host {
+
+// What a reset answers when the driver is there.
+inline constexpr std::uint16_t mouse_driver_installed = 0xFFFF;
 
 class mouse_driver {
 public:

@@ -36,8 +36,6 @@ std::uint16_t dos_code_from_errno(int error) {
 
 namespace {
 
-dos_answer failed(std::uint16_t code) { return {true, code}; }
-
 // DOS tells a missing file (2) from a missing directory on the way to it (3); POSIX says ENOENT to both.
 std::uint16_t not_found_code(const char* name_z) {
     const char* slash = std::strrchr(name_z, '/');
@@ -52,15 +50,6 @@ std::uint16_t open_error(const char* name_z, int error) {
     return error == ENOENT ? not_found_code(name_z) : dos_code_from_errno(error);
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_but_for_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 // DOS does not tell upper from lower case in a name, and a settings file copied from a DOS disk or
 // archive often arrives in lower case. For a name that does not exist as written: the one name in
 // its directory that matches it but for case; of several, the one all in upper case, or else the
@@ -73,13 +62,13 @@ std::string name_as_dos_finds_it(const char* name_z) {
     const std::string_view wanted(slash == nullptr ? name_z : slash + 1);
     if (wanted.empty()) return {};
     std::string wanted_upper(wanted);
-    for (char& c : wanted_upper) c = upper(c);
+    for (char& c : wanted_upper) c = dos_upper(c);
     DIR* entries = ::opendir(directory.c_str());
     if (entries == nullptr) return {};
     std::string best;
     while (const dirent* entry = ::readdir(entries)) {
+        if (!same_dos_name(entry->d_name, wanted)) continue;
         const std::string_view name(entry->d_name);
-        if (!same_but_for_case(name, wanted)) continue;
         if (name == wanted_upper) {
             best = name;
             break;
@@ -109,12 +98,12 @@ int* posix_files::slot(std::uint16_t handle) {
 dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     // Only the access code has a meaning here: sharing, no-inherit and the reserved bit are accepted.
     const int access = mode & 7;
-    if (access > 2) return failed(dos_code::invalid_access_code);
+    if (access > 2) return dos_failure(dos_code::invalid_access_code);
     const bool for_writing = access != 0;
     int free_slot = -1;
     for (int i = 0; i < max_open && free_slot < 0; ++i)
         if (fds_[static_cast<std::size_t>(i)] < 0) free_slot = i;
-    if (free_slot < 0) return failed(dos_code::no_handle_left);
+    if (free_slot < 0) return dos_failure(dos_code::no_handle_left);
 
     // A directory, FIFO, socket or device under the name is refused before it is opened, so that
     // opening never blocks or has a device's side effects; fstat below closes the race.
@@ -123,21 +112,22 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     if (::stat(name_z, &st) != 0) {
         const int error = errno;
         if (error == ENOENT) found = name_as_dos_finds_it(name_z);
-        if (found.empty()) return failed(open_error(name_z, error));
+        if (found.empty()) return dos_failure(open_error(name_z, error));
         name_z = found.c_str();
-        if (::stat(name_z, &st) != 0) return failed(open_error(name_z, errno));
+        if (::stat(name_z, &st) != 0) return dos_failure(open_error(name_z, errno));
     }
-    if (!S_ISREG(st.st_mode)) return failed(dos_code::access_denied);
-    if (for_writing && read_only_in_dos_sense(st)) return failed(dos_code::access_denied);
+    if (!S_ISREG(st.st_mode)) return dos_failure(dos_code::access_denied);
+    if (for_writing && read_only_in_dos_sense(st)) return dos_failure(dos_code::access_denied);
     // What an open for writing would have been refused for besides: no write permission for this
     // user, a read-only file system, a running program's image.
-    if (for_writing && ::faccessat(AT_FDCWD, name_z, W_OK, AT_EACCESS) != 0) return failed(open_error(name_z, errno));
+    if (for_writing && ::faccessat(AT_FDCWD, name_z, W_OK, AT_EACCESS) != 0)
+        return dos_failure(open_error(name_z, errno));
 
     const int fd = ::open(name_z, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failed(open_error(name_z, errno));
+    if (fd < 0) return dos_failure(open_error(name_z, errno));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (for_writing && read_only_in_dos_sense(st))) {
         ::close(fd);
-        return failed(dos_code::access_denied);
+        return dos_failure(dos_code::access_denied);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fds_[static_cast<std::size_t>(free_slot)] = fd;
@@ -147,14 +137,14 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
 
 dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* buffer) {
     int* fd = slot(handle);
-    if (fd == nullptr) return failed(dos_code::invalid_handle);
-    if (write_only_[handle - first_handle]) return failed(dos_code::access_denied);  // as DOS answers
+    if (fd == nullptr) return dos_failure(dos_code::invalid_handle);
+    if (write_only_[handle - first_handle]) return dos_failure(dos_code::access_denied);  // as DOS answers
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::uint16_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(*fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? dos_answer{false, done} : failed(dos_code_from_errno(errno));
+        if (n < 0) return done > 0 ? dos_answer{false, done} : dos_failure(dos_code_from_errno(errno));
         if (n == 0) break;
         done = static_cast<std::uint16_t>(done + n);
     }
@@ -163,10 +153,10 @@ dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* bu
 
 dos_answer posix_files::close(std::uint16_t handle) {
     int* fd = slot(handle);
-    if (fd == nullptr) return failed(dos_code::invalid_handle);
+    if (fd == nullptr) return dos_failure(dos_code::invalid_handle);
     const int result = ::close(*fd);
     *fd = -1;
-    if (result != 0 && errno != EINTR) return failed(dos_code_from_errno(errno));
+    if (result != 0 && errno != EINTR) return dos_failure(dos_code_from_errno(errno));
     return {false, 0};
 }
 

@@ -1,4 +1,4 @@
-// DOS file handles over POSIX files, shared by both back-ends: open, read and close as DOS functions
+// DOS file handles over POSIX files, for a back-end on a POSIX system: open, read and close as DOS functions
 // 3Dh, 3Fh and 3Eh give them, with DOS error codes. Nothing is ever written, so the host file is
 // always opened for reading only, whatever the DOS access code asks: an open for writing would tell
 // anything watching the file that it had changed. The refusals of an open for writing are kept.
@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host/dos_codes.h"
+#include "platform/host/dos_answers.h"
 #include "platform/pc.h"
 
 namespace platform::host {

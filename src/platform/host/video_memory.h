@@ -1,5 +1,6 @@
-// The PC's text video memory and the BIOS video services that work on it, shared by both back-ends:
-// B800h (colour text), B000h (monochrome text) and A000h, with the BIOS cursor of each page.
+// The PC's text video memory and the BIOS video services that work on it, for every back-end over
+// emulated hardware: B800h (colour text), B000h (monochrome text) and A000h, with the BIOS cursor of
+// each page.
 #pragma once
 
 #include <array>
@@ -15,9 +16,10 @@ inline constexpr std::uint16_t colour_segment = 0xB800;
 inline constexpr std::uint16_t mono_segment = 0xB000;
 inline constexpr std::uint16_t graphics_segment = 0xA000;
 
-// The segment the BIOS text services of a video mode write to; decided here only.
+// The segment the BIOS text services of a video mode write to, for the emulated PC; the viewer reaches
+// its own from the mode the BIOS reports, as the program it re-creates did.
 constexpr std::uint16_t segment_of_mode(std::uint8_t mode) {
-    if (mode == 7) return mono_segment;
+    if (mode == mono_text_mode) return mono_segment;
     if (mode == 10) return graphics_segment;
     return colour_segment;
 }
@@ -30,7 +32,7 @@ public:
     static constexpr std::uint16_t segment_bytes = 0x8000;  // 8 display pages of 4 KiB
     static constexpr int pages = 8;
 
-    explicit video_memory(std::uint8_t mode = 3) : mode_(mode) {}
+    explicit video_memory(std::uint8_t mode = colour_text_mode) : mode_(mode) {}
 
     std::uint8_t mode() const { return mode_; }
     void set_mode(std::uint8_t mode) { mode_ = mode; }

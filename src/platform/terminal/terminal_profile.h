@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/text_mode.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/terminal_caps.h"
 
@@ -44,10 +45,8 @@ struct terminal_profile {
     // where the terminal has it, else a new line that scrolls the screen up by one.
     std::string park_cursor;
 
-    static constexpr std::uint8_t colour_text_mode = 3;
-    static constexpr std::uint8_t mono_text_mode = 7;
-    // The PC text mode this terminal shows; decided here and nowhere else.
-    std::uint8_t text_mode() const { return shows_colour(caps) ? colour_text_mode : mono_text_mode; }
+    // The PC text mode this terminal shows: colour or monochrome.
+    std::uint8_t text_mode() const { return shows_colour(caps) ? host::colour_text_mode : host::mono_text_mode; }
 
     // Reads the terminal on these descriptors, with TERM and the locale from the environment.
     static terminal_profile probe(int in_fd = 0, int out_fd = 1);

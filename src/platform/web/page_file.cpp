@@ -1,33 +1,24 @@
 #include "platform/web/page_file.h"
 
-#include "platform/host/posix_files.h"
+#include "platform/host/dos_answers.h"
+#include "platform/settings_file.h"
 
 namespace platform::web {
 
-namespace {
-
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* a, const char* b) {
-    for (; *a != 0 && *b != 0; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
-}
-
-dos_answer failed(std::uint16_t code) { return {true, code}; }
-
-}  // namespace
+namespace dos_code = host::dos_code;
+using host::dos_failure;
 
 dos_answer page_file::open(std::uint8_t mode, const char* name_z) {
     // Access codes 0 (read), 1 (write) and 2 (both); the sharing and inheritance bits change nothing here.
-    if ((mode & 7) > 2) return failed(host::dos_code::invalid_access_code);
-    if (bytes_ == nullptr || !same_name(name_z, name)) return failed(host::dos_code::file_not_found);
+    if ((mode & 7) > 2) return dos_failure(dos_code::invalid_access_code);
+    if (bytes_ == nullptr || !host::same_dos_name(name_z, settings_file_name))
+        return dos_failure(dos_code::file_not_found);
     for (std::size_t i = 0; i < max_open; ++i) {
         if (handles_[i].open) continue;
         handles_[i] = {true, 0};
         return {false, static_cast<std::uint16_t>(first_handle + i)};
     }
-    return failed(host::dos_code::no_handle_left);
+    return dos_failure(dos_code::no_handle_left);
 }
 
 page_file::open_file* page_file::find(std::uint16_t handle) {
@@ -38,7 +29,7 @@ page_file::open_file* page_file::find(std::uint16_t handle) {
 
 dos_answer page_file::read(std::uint16_t handle, std::uint16_t count, void* buffer) {
     open_file* file = find(handle);
-    if (file == nullptr) return failed(host::dos_code::invalid_handle);
+    if (file == nullptr) return dos_failure(dos_code::invalid_handle);
     const std::size_t left = size_ - file->position;
     const std::size_t n = count < left ? count : left;
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -49,7 +40,7 @@ dos_answer page_file::read(std::uint16_t handle, std::uint16_t count, void* buff
 
 dos_answer page_file::close(std::uint16_t handle) {
     open_file* file = find(handle);
-    if (file == nullptr) return failed(host::dos_code::invalid_handle);
+    if (file == nullptr) return dos_failure(dos_code::invalid_handle);
     file->open = false;
     return {false, 0};
 }

@@ -12,8 +12,6 @@ namespace platform::web {
 
 class page_file {
 public:
-    static constexpr const char* name = "QL_CONFG.DEF";
-
     // No file at all when bytes is null.
     page_file(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
