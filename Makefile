@@ -116,6 +116,7 @@ help:
 	@echo '  dist-windows          qlhelp.exe zipped with README and LICENSE; its SHA-256'
 	@echo '  serve-web             the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C'
 	@echo '  bench, bench-web      figures of the program beside its peers; of the page'
+	@echo '  lighthouse-web        Lighthouse scores of the served page, desktop and mobile'
 	@echo '  fuzz                  the input decoder and two parsers under libFuzzer'
 	@echo '  format, check-format  lay out the C++ sources; check them, as CI does'
 	@echo '  clean                 remove every build folder; the install records stay'
@@ -211,3 +212,14 @@ test-windows:
 
 dist-windows: windows
 	cmake --build $(WINDOWS_BUILD)/cmake --target dist
+
+# Lighthouse's scores of the served page on its desktop and mobile presets: figures, not a test, and not
+# in CI. Lighthouse itself (npm, 12.2.3, which runs on Node 20) goes into $(LIGHTHOUSE_DIR) the first time.
+LIGHTHOUSE_DIR ?= build-lighthouse
+LIGHTHOUSE_VERSION ?= 12.2.3
+.PHONY: lighthouse-web
+lighthouse-web: web
+	@scripts/install-deps test web
+	@[ -x $(LIGHTHOUSE_DIR)/node_modules/.bin/lighthouse ] || \
+	  npm install --prefix $(LIGHTHOUSE_DIR) --no-audit --no-fund --no-save lighthouse@$(LIGHTHOUSE_VERSION)
+	node bench/lighthouse_web.js $(WEB_BUILD) $(LIGHTHOUSE_DIR)/node_modules/.bin/lighthouse
