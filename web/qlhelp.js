@@ -458,6 +458,24 @@
 
   // ---- The page
 
+  // The window's layout size in CSS pixels, as media queries see it: the document's own measures would lay
+  // the page out first, and on a phone innerWidth is the part zoomed to, which may be wider.
+  function viewport() {
+    const across = (feature, guess) => {
+      if (typeof matchMedia !== 'function') return guess;
+      let low = 0;
+      let high = 1 << 15;
+      while (high - low > 1) {
+        const middle = (low + high) >> 1;
+        if (matchMedia('(min-' + feature + ': ' + middle + 'px)').matches) low = middle;
+        else high = middle;
+      }
+      return low;
+    };
+    return { width: across('width', window.innerWidth), height: across('height', window.innerHeight),
+      ratio: window.devicePixelRatio || 1 };
+  }
+
   function decodeBase64(text) {
     const binary = atob(text);
     const bytes = new Uint8Array(binary.length);
@@ -542,9 +560,9 @@
     // (a move to a display of another scale keeps the CSS size instead). The screen is fitted to the
     // window as it would be unzoomed, so that zooming in makes the text larger and the page scrolls.
     let zoom = 1;
-    let seen = { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1 };
+    let seen = viewport();
     function trackZoom() {
-      const now = { width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1 };
+      const now = viewport();
       const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
       if (now.ratio !== seen.ratio && kept(now.width * now.ratio, seen.width * seen.ratio) &&
           kept(now.height * now.ratio, seen.height * seen.ratio)) {

@@ -334,6 +334,87 @@ test('zoomed in or in a very small window the screen is never cut off', async ()
   await noProblems(page);
 });
 
+test('zoom enlarges the text and the page scrolls; a narrow window keeps 12 px and 80 columns, and pans', async () => {
+  const page = await open(pageFile(testBuild));
+  const measure = () => page.evaluate(`(() => {
+    const screen = document.getElementById('screen');
+    const rows = Array.from(screen.children).filter((e) => e.tagName === 'DIV');
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    const view = document.documentElement;  // the layout viewport, which a phone may show zoomed out
+    return { size: parseFloat(getComputedStyle(screen).fontSize), ratio: devicePixelRatio, width: view.clientWidth, height: view.clientHeight,
+      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      lines: rows.map((r) => Math.round(r.getBoundingClientRect().height / parseFloat(getComputedStyle(screen).lineHeight))),
+      barRight: bar.right, barLeft: bar.left };
+  })()`);
+  const resize = async (width, height, deviceScaleFactor, mobile = false) => {
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile });
+    await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+    return measure();
+  };
+  const plain = await measure();
+  // The browser's zoom: the window keeps its size on the display, its CSS pixels grow.
+  for (const zoom of [1.25, 2, 4]) {
+    const zoomed = await resize(1400 / zoom, 900 / zoom, zoom);
+    const grown = zoomed.size * zoomed.ratio / plain.size;
+    assert.ok(Math.abs(grown - zoom) <= 0.1 * zoom, 'at ' + zoom * 100 + '% the text is ' + grown.toFixed(2) + ' times as large');
+    assert.ok(zoomed.scrollHeight > zoomed.height, 'the page scrolls to the rest: ' + JSON.stringify(zoomed));
+    assert.ok(zoomed.barLeft >= 0 && zoomed.barRight <= zoomed.width, 'the bar within the window: ' + JSON.stringify(zoomed));
+  }
+  const back = await resize(1400, 900, 1);
+  assert.equal(back.size, plain.size, 'back at 100%, the size it had');
+  // A phone's width: 12 px at the least, every row one line of 80 columns, the page panning across.
+  const phone = await resize(412, 823, 1.75, true);
+  assert.equal(phone.size, 12);
+  assert.deepEqual(phone.lines, Array(ROWS).fill(1), 'no row wraps');
+  assert.ok(phone.scrollWidth > phone.width && phone.barRight <= phone.width, 'the screen pans, the bar wraps: ' + JSON.stringify(phone));
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
+  await noProblems(page);
+});
+
+// For each pixel row of a screenshot's clip, whether it is all one colour. reader: a page of no policy.
+async function uniformRows(page, reader, clip) {
+  const { data } = await page.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 } });
+  return reader.evaluate(`new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const d = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const rows = [];
+      for (let y = 0; y < canvas.height; ++y) {
+        let same = true;
+        for (let x = 1; x < canvas.width && same; ++x) for (let k = 0; k < 3; ++k) same = same && d[(y * canvas.width + x) * 4 + k] === d[y * canvas.width * 4 + k];
+        rows.push(same);
+      }
+      resolve(rows);
+    };
+    image.src = 'data:image/png;base64,${data}';
+  })`);
+}
+
+test('the Mouse Help picture\'s vertical lines join from row to row at every scale', async () => {
+  const inputs = Array.from({ length: 5 }, () => key('down'));
+  const { page, want } = await play(pageFile(testBuild), inputs, undefined, 'to Mouse Help');
+  // Column 21, rows 5..20: the outer frame's left side, one vertical line glyph under another.
+  for (let row = 5; row <= 20; ++row) assert.equal(want.screens[5][row * COLUMNS + 21] & 0xff, 0xb3, 'a vertical line at row ' + row);
+  const reader = await browser.newPage();
+  for (const scale of [1, 1.25, 1.5, 1.75, 2]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1111, height: 655, deviceScaleFactor: scale, mobile: false });
+    await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+    const top = await cellCentre(page, 21, 5);
+    const bottom = await cellCentre(page, 21, 20);
+    const h = (bottom.y - top.y) / 15;
+    const w = h * 0.5;
+    const rows = await uniformRows(page, reader, { x: top.x - w / 2, y: top.y, width: w, height: bottom.y - top.y });
+    const gaps = rows.map((same, y) => same ? y : -1).filter((y) => y >= 0);
+    assert.deepEqual(gaps, [], 'pixel rows with no line in them at a device pixel ratio of ' + scale);
+  }
+  await reader.close();
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
+  await noProblems(page);
+});
+
 test('rows meet without a seam on a scaled display', async () => {
   // Rows 17..20, columns 25..74 of the opening screen are blank, in the normal background (green), and
   // so are the rows either side, which a clip between device pixels may touch.
