@@ -171,6 +171,8 @@ void resize(HANDLE out, int width, int height) {
     SetConsoleWindowInfo(out, TRUE, &whole);
 }
 
+BOOL WINAPI ignore_ctrl_c(DWORD type) { return type == CTRL_C_EVENT ? TRUE : FALSE; }
+
 bool parse_step(const char* text, step& s) {
     s.kind = text[0];
     if (std::strlen(text) < 3 || text[1] != ':') return false;
@@ -246,8 +248,9 @@ int main(int argc, char** argv) {
         steps.push_back(s);
     }
 
-    // The driver shares the console, so the Ctrl+C it raises reaches it too.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    // The driver shares the console, so the Ctrl+C it raises reaches it too. A handler, not the
+    // ignore flag, which the viewer would inherit, so that its own handler would never be asked.
+    SetConsoleCtrlHandler(ignore_ctrl_c, TRUE);
     const HANDLE in = open_console(L"CONIN$");
     const HANDLE out = open_console(L"CONOUT$");
     resize(out, columns, rows);
