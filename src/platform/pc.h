@@ -1,7 +1,8 @@
 // The virtual PC: every DOS, BIOS, video memory, timer and mouse driver service the viewer uses.
 // Services take and give what the PC would (registers' worth of integers), so the units above read
-// like the program they re-create. Each back-end implements it: the terminal, the DOS program, and the
-// scripted one used by the tests (src/platform/README.md lists them).
+// like the program they re-create. Each back-end implements it: the three over the emulated PC of
+// host/ (a Unix terminal, a web page, a Windows console), the DOS program over the real interrupts,
+// and the scripted one used by the tests (src/README.md lists them).
 #pragma once
 
 #include <cstdint>
@@ -60,8 +61,8 @@ public:
     virtual void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) = 0;
     virtual std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset) = 0;
 
-    // BIOS timer tick (interrupt 1Ch, 18.2 a second): returns at the next tick. Back-ends wait for it
-    // without spinning.
+    // BIOS timer tick (interrupt 1Ch, 18.2 a second): returns at the next tick. The emulated PCs wait
+    // for it without spinning; the DOS program, on the real counter, spins until it changes.
     virtual void wait_for_tick() = 0;
     // Where the back-end's tick counter is, the handler the timed pause installs on interrupt 1Ch:
     // an address of its own, so that no handler found there before can be taken for it.

@@ -21,13 +21,14 @@ struct program_exit {
     int status;
 };
 
-// Runs a body that should end the program, which unwinds from exit_program with program_exit; gives
-// the status it ended with, or -1 when the body returned without ending the program.
-template <typename Body>
+// Runs a body that should end the program, which unwinds from exit_program with program_exit (or
+// another end with a status); gives the status it ended with, or -1 when the body returned without
+// ending the program.
+template <typename End = program_exit, typename Body>
 int run_to_exit(Body&& body) {
     try {
         body();
-    } catch (const program_exit& e) {
+    } catch (const End& e) {
         return e.status;
     }
     return -1;

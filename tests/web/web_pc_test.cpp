@@ -24,12 +24,7 @@ constexpr std::uint8_t down = 80;
 // Runs a body that should end the run through the page; the status it ended with, or -1.
 template <typename Body>
 int exit_status(Body&& body) {
-    try {
-        body();
-    } catch (const page_exited& e) {
-        return e.status;
-    }
-    return -1;
+    return testing_pc::run_to_exit<page_exited>(body);
 }
 
 }  // namespace

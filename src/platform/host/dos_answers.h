@@ -1,5 +1,6 @@
 // What the DOS file services answer, for every back-end that stands in for them over files of its own:
-// the error codes, a failure as DOS gives it, and names compared as DOS compares them (case aside).
+// a failure as DOS gives it (the codes are in dos_codes.h), and names compared as DOS compares them,
+// case aside.
 #pragma once
 
 #include <cstddef>
