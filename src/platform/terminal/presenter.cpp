@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace platform::terminal {
@@ -57,6 +58,7 @@ int presenter::rep_tail_size(int count) const {
 void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
                        const std::array<std::uint8_t, screen_cells>& written, const text_pointer& pointer,
                        std::string& out) {
+    out.reserve(out.size() + 4096);  // about a full screen: appends then never move what is written
     // Someone else may have written to the terminal since the last render.
     cursor_row_ = -1;
     cursor_column_ = -1;
@@ -79,17 +81,25 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         // what is written with what is shown, settles those.
         if (!pointer_here &&
             std::equal(cells.begin() + first, cells.begin() + first + screen_columns, shadow_.begin() + first)) {
-            bool unshown = false;
-            for (std::size_t i = first; i < first + screen_columns; ++i)
-                unshown = unshown || (written[i] != 0 && shown_[i] == 0);
-            if (!unshown) continue;
+            // Eight cells at a time: shown_ holds 0 or 1, so a written byte that is not covered by
+            // one is a cell not shown yet (a written flag above 1 only costs the row a closer look).
+            static_assert(screen_columns % 8 == 0);
+            std::uint64_t unshown = 0;
+            for (std::size_t i = first; i < first + screen_columns; i += 8) {
+                std::uint64_t w = 0;
+                std::uint64_t s = 0;
+                std::memcpy(&w, written.data() + i, 8);
+                std::memcpy(&s, shown_.data() + i, 8);
+                unshown |= w & ~s;
+            }
+            if (unshown == 0) continue;
         }
         r.row = row;
         for (std::size_t c = 0; c < screen_columns; ++c) {
             const std::size_t i = first + c;
             r.target[c] = cells[i];
             r.written[c] = written[i] != 0 ? 1 : 0;
-            r.dirty[c] = r.written[c] & (shown_[i] == 0 || shadow_[i] != cells[i] ? 1 : 0);
+            r.dirty[c] = static_cast<std::uint8_t>(r.written[c] & ((shown_[i] == 0) | (shadow_[i] != cells[i])));
         }
         if (pointer_here) {
             const auto c = static_cast<std::size_t>(pointer_cell % screen_columns);
@@ -320,11 +330,15 @@ void presenter::emit_chunk(const row_cells& r, int column, const chunk& c, std::
 }
 
 void presenter::put_cell(std::uint16_t word, std::string& out) {
-    pens_.append_change(pen_attr_, word >> 8, out);
-    pen_attr_ = word >> 8;
+    // Most cells are in the pen and the set of the one before, and one byte long.
+    if (word >> 8 != pen_attr_) {
+        pens_.append_change(pen_attr_, word >> 8, out);
+        pen_attr_ = word >> 8;
+    }
     const glyph& g = glyph_of(word);
-    glyphs_.append_switch(set_, g, out);
-    out.append(g.bytes.data(), g.size);
+    if (glyphs_.switches_sets()) glyphs_.append_switch(set_, g, out);
+    if (g.size == 1) out.push_back(g.bytes[0]);
+    else out.append(g.bytes.data(), g.size);
     // After the last column the cursor waits at the margin (or past it, on a wider terminal): its
     // row is still known, its column is not.
     if (cursor_column_ >= 0 && ++cursor_column_ >= screen_columns) cursor_column_ = -1;
