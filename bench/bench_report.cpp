@@ -1,9 +1,10 @@
 // `make bench`: one table of figures from one run. The built program in a real pseudo-terminal (read
 // back by libvterm) beside its peers: an ncurses program drawing the same screens, less on a text of
-// the same size, and a static program that writes five bytes (the floor for start-up); the program as
-// `make static` links it, beside the same floors; then the
-// presenter's and the viewer's Google Benchmark figures. Goals are marked in the table, never enforced:
-// a machine under load must not turn a figure into a failure.
+// the same size, and a static program that writes the viewer's first-screen bytes (the floor for
+// start-up); the program as `make static` links it, beside the same floors, with the instructions it
+// runs counted by callgrind; the built-in profile's bytes; then the presenter's and the viewer's
+// Google Benchmark figures. Goals are marked in the table, never enforced: a machine under load must not
+// turn a figure into a failure.
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -46,6 +47,10 @@ constexpr int topics = 18;  // topic n is on row n + 3
 
 constexpr bool have_less = std::string_view(LESS_PROGRAM).size() > 0;
 constexpr bool have_static = std::string_view(STATIC_PROGRAM).size() > 0;
+constexpr bool have_valgrind = std::string_view(VALGRIND_PROGRAM).size() > 0;
+
+// An xterm name that no terminfo entry has: the built-in profile stands in.
+constexpr std::string_view unknown_xterm = "xterm-qlhelp-bench";
 
 constexpr int page_changes = 18;
 constexpr int burst_downs = 1000;
@@ -53,9 +58,14 @@ constexpr int timing_runs = 31;
 constexpr auto quiet = 40ms;    // no output for this long: the program has written all it will
 constexpr auto idle_span = 3s;  // resting, for the idle figures
 
+constexpr int key_timing_runs = 36;  // Downs timed, each beside a line-down of less
+
 // Goals.
-constexpr double bytes_goal = 0.9;  // x the ncurses peer
-constexpr double start_goal = 1.2;  // x the floor
+constexpr double bytes_goal = 0.9;       // x the ncurses peer
+constexpr double start_goal = 1.1;       // x the floor
+constexpr double start_less_goal = 0.7;  // x less
+constexpr long long down_instructions_goal = 150000;
+constexpr long long open_instructions_goal = 650000;  // the static build's open and Escape
 constexpr long memory_goal_kib = 1536;
 constexpr long burst_goal_bytes = 2048;  // coalesced: about one page change, not a thousand
 
@@ -207,15 +217,17 @@ struct viewer_figures {
     long peak_kib = -1;
     std::vector<screen> screens;
     std::string opening_text;
+    std::string opening_output;  // every byte of it, for the floor to write
 };
 
-viewer_figures measure_viewer() {
+viewer_figures measure_viewer(launch_options options = {}) {
     viewer_figures f;
-    pty_terminal term;
+    pty_terminal term(options);
     term.start();
     if (!viewer_opened(term)) return f;
     settle(term);
     f.opening_bytes = term.output().size();
+    f.opening_output = term.output();
     f.screens.push_back(snapshot(term));
     f.opening_text = screen_text(term);
     for (int down = 1; down <= page_changes; ++down) {
@@ -295,6 +307,113 @@ contender floor_contender(const char* program) {
     return {options, [](pty_terminal& term) { return term.wait_for_text(0, 0, "ready"); }, "\n"};
 }
 
+// The static program that writes the viewer's first-screen bytes: done when the same screen shows.
+contender first_screen_floor_contender(const std::string& bytes) {
+    launch_options options;
+    options.program = FLOOR_PROGRAM;
+    options.environment = {"QLHELP_FIRST_SCREEN=" + bytes};
+    return {options, [](pty_terminal& term) { return viewer_opened(term); }, "\n"};
+}
+
+double median(std::vector<double> values) {
+    std::erase_if(values, [](double v) { return v < 0; });
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// ---- instructions, counted by callgrind in the same pseudo-terminal ----
+
+long long callgrind_total(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    long long total = -1;
+    while (std::getline(in, line))
+        if (line.starts_with("summary:") || line.starts_with("totals:"))
+            total = std::atoll(line.c_str() + line.find(':') + 1);
+    return total;
+}
+
+// Every instruction the program runs from its start to its end: opened, `downs` Downs one at a time,
+// each waited for, then ended by `quit`; -1 when it did not get there.
+long long instructions(const contender& c, int downs, const testing_pc::temp_dir& files) {
+    if (!have_valgrind) return -1;
+    const std::string out = (files.path() / ("callgrind." + std::to_string(downs))).string();
+    launch_options options = c.options;
+    options.arguments.insert(options.arguments.begin(), {"--tool=callgrind", "-q", "--callgrind-out-file=" + out,
+                                                         options.program.empty() ? QLHELP_BINARY : options.program});
+    options.program = VALGRIND_PROGRAM;
+    pty_terminal term(options);
+    term.start();
+    if (!c.opened(term)) return -1;
+    settle(term);
+    for (int down = 1; down <= downs; ++down) {
+        term.press(VTERM_KEY_DOWN);
+        if (!term.wait_until([&] { return highlighted_topic(term) == topic_after(down); })) return -1;
+        settle(term);
+    }
+    term.send(c.quit);
+    if (!term.wait_for_exit(30s)) return -1;
+    return callgrind_total(out);
+}
+
+// ---- a key, timed to the last byte it brings ----
+
+// From sending the key to the last byte of what it brought, in microseconds; -1 when nothing came.
+double key_to_last_byte_us(pty_terminal& term, VTermKey key) {
+    const std::size_t before = term.output().size();
+    const auto sent = steady::now();
+    term.press(key);
+    std::size_t seen = before;
+    auto last = sent;
+    while (term.wait_until([&] { return term.output().size() != seen; }, quiet)) {
+        seen = term.output().size();
+        last = steady::now();
+    }
+    if (seen == before) return -1;
+    return std::chrono::duration<double, std::micro>(last - sent).count();
+}
+
+struct key_times {
+    double down_us = -1;       // the viewer's Down
+    double line_down_us = -1;  // less's line-down
+};
+
+// A Down of the viewer beside a line-down of less, in turn, so that a busy moment falls on both.
+key_times time_keys(const std::string& long_text) {
+    key_times t;
+    pty_terminal viewer;
+    viewer.start();
+    if (!viewer_opened(viewer)) return t;
+    settle(viewer);
+    std::optional<pty_terminal> less;
+    if (have_less) {
+        launch_options options;
+        options.program = LESS_PROGRAM;
+        options.arguments = {long_text};
+        less.emplace(options);
+        less->start();
+        if (!less->wait_until([&] { return frame_shown(*less); })) less.reset();
+        else settle(*less);
+    }
+    std::vector<double> downs;
+    std::vector<double> line_downs;
+    for (int i = 0; i < key_timing_runs; ++i) {
+        downs.push_back(key_to_last_byte_us(viewer, VTERM_KEY_DOWN));
+        if (less) line_downs.push_back(key_to_last_byte_us(*less, VTERM_KEY_DOWN));
+    }
+    viewer.press(VTERM_KEY_ESCAPE);
+    viewer.wait_for_exit();
+    if (less) {
+        less->send("q");
+        less->wait_for_exit();
+    }
+    t.down_us = median(downs);
+    t.line_down_us = median(line_downs);
+    return t;
+}
+
 struct opening {
     double ms = -1;  // from starting the program to its complete first screen
     long peak_kib = -1;
@@ -331,14 +450,6 @@ resting resting_figures(const contender& c) {
     term.send(c.quit);
     term.wait_for_exit();
     return r;
-}
-
-double median(std::vector<double> values) {
-    std::erase_if(values, [](double v) { return v < 0; });
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // ---- Google Benchmark, read from its JSON ----
@@ -486,14 +597,37 @@ int main(int argc, char** argv) {
     const std::string dump = files.write("screens.txt", screens_file_text(viewer.screens)).string();
     const std::string text = files.write("opening.txt", viewer.opening_text).string();
 
+    // Long enough that every line-down of less brings a new line.
+    std::string long_text;
+    for (int i = 0; i < 2 * key_timing_runs; ++i) long_text += viewer.opening_text;
+    const std::string long_text_file = files.write("long.txt", long_text).string();
+
     progress() << "ncurses drawing the same " << viewer.screens.size() << " screens\n";
     const peer_figures ncurses = measure_ncurses(viewer.screens, dump);
 
+    progress() << "the built-in profile (TERM=" << unknown_xterm << "): the same screens\n";
+    launch_options unknown;
+    unknown.term = std::string(unknown_xterm);
+    const viewer_figures built_in = measure_viewer(unknown);
+
+    progress() << key_timing_runs << " Downs, each beside a line-down of less\n";
+    const key_times keys = time_keys(long_text_file);
+
+    long long static_open = -1, static_downs = -1, floor_instructions = -1;
+    if (have_valgrind && have_static) {
+        progress() << "instructions (callgrind): the static build's open and Escape, and " << page_changes
+                   << " Downs; the floor\n";
+        static_open = instructions(viewer_contender(STATIC_PROGRAM), 0, files);
+        static_downs = instructions(viewer_contender(STATIC_PROGRAM), page_changes, files);
+        floor_instructions = instructions(first_screen_floor_contender(viewer.opening_output), 0, files);
+    }
+    const long long per_down = static_open > 0 && static_downs > 0 ? (static_downs - static_open) / page_changes : -1;
+
     progress() << "time to the opening screen, " << timing_runs << " runs each\n";
     enum { viewer_run, static_run, less_run, floor_run, tinfo_floor_run, contenders_count };
-    const contender contenders[contenders_count] = {viewer_contender(), viewer_contender(STATIC_PROGRAM),
-                                                    less_contender(text), floor_contender(FLOOR_PROGRAM),
-                                                    floor_contender(TINFO_FLOOR_PROGRAM)};
+    const contender contenders[contenders_count] = {
+        viewer_contender(), viewer_contender(STATIC_PROGRAM), less_contender(text),
+        first_screen_floor_contender(viewer.opening_output), floor_contender(TINFO_FLOOR_PROGRAM)};
     // Interleaved, so that a busy moment of the machine falls on all of them alike.
     std::vector<double> times[contenders_count];
     std::vector<double> memory[contenders_count];
@@ -545,12 +679,25 @@ int main(int argc, char** argv) {
           "ncurses: " + bytes(ncurses.paging_bytes),
           ratio(static_cast<double>(viewer.paging_bytes), static_cast<double>(ncurses.paging_bytes)),
           "<= " + fixed(bytes_goal, 1) + "x ncurses", mark(ncurses.ok && paging_ratio <= bytes_goal));
+    const double built_in_ratio =
+        static_cast<double>(built_in.paging_bytes) / static_cast<double>(ncurses.paging_bytes);
+    t.row("built-in profile (TERM=" + std::string(unknown_xterm) + "): bytes for the opening screen + " +
+              std::to_string(page_changes) + " Downs",
+          built_in.ok || built_in.paging_bytes > 0 ? bytes(built_in.paging_bytes) : "n/a",
+          "ncurses: " + bytes(ncurses.paging_bytes) + "; terminfo path: " + bytes(viewer.paging_bytes),
+          ratio(static_cast<double>(built_in.paging_bytes), static_cast<double>(ncurses.paging_bytes)) + " ncurses; " +
+              ratio(static_cast<double>(built_in.paging_bytes), static_cast<double>(viewer.paging_bytes)) +
+              " terminfo path",
+          "<= " + fixed(bytes_goal, 1) + "x ncurses",
+          mark(ncurses.ok && built_in.paging_bytes > 0 && built_in_ratio <= bytes_goal));
     t.row("time to the opening screen (median of " + std::to_string(timing_runs) + ")", milliseconds(viewer_ms),
           "floor: " + milliseconds(floor_ms) + "; tinfo floor: " + milliseconds(tinfo_floor_ms) +
               "; less: " + milliseconds(less_ms),
           ratio(viewer_ms, floor_ms) + " floor; " + ratio(viewer_ms, tinfo_floor_ms) + " tinfo floor; " +
               ratio(viewer_ms, less_ms) + " less",
-          "<= " + fixed(start_goal, 1) + "x floor", mark(viewer_ms > 0 && viewer_ms <= start_goal * floor_ms));
+          "<= " + fixed(start_goal, 1) + "x floor, <= " + fixed(start_less_goal, 1) + "x less",
+          mark(viewer_ms > 0 && viewer_ms <= start_goal * floor_ms &&
+               (!have_less || viewer_ms <= start_less_goal * less_ms)));
     t.row("CPU time of a run to the opening screen and out (median)", milliseconds(viewer_cpu),
           "floor: " + milliseconds(floor_cpu) + "; tinfo floor: " + milliseconds(tinfo_floor_cpu) +
               "; less: " + milliseconds(less_cpu),
@@ -563,9 +710,26 @@ int main(int argc, char** argv) {
           "<= " + grouped(memory_goal_kib) + " KiB", mark(viewer_kib > 0 && viewer_kib <= memory_goal_kib));
     // The same program linked as make static links it: no loader, no shared pages to map.
     t.row("static build: time to the opening screen (median of " + std::to_string(timing_runs) + ")",
-          milliseconds(static_ms), "floor: " + milliseconds(floor_ms) + "; dynamic build: " + milliseconds(viewer_ms),
-          ratio(static_ms, floor_ms) + " floor; " + ratio(static_ms, viewer_ms) + " dynamic",
-          "<= " + fixed(start_goal, 1) + "x floor", mark(static_ms > 0 && static_ms <= start_goal * floor_ms));
+          milliseconds(static_ms),
+          "floor: " + milliseconds(floor_ms) + "; less: " + milliseconds(less_ms) +
+              "; dynamic build: " + milliseconds(viewer_ms),
+          ratio(static_ms, floor_ms) + " floor; " + ratio(static_ms, less_ms) + " less; " +
+              ratio(static_ms, viewer_ms) + " dynamic",
+          "<= " + fixed(start_goal, 1) + "x floor, <= " + fixed(start_less_goal, 1) + "x less",
+          mark(static_ms > 0 && static_ms <= start_goal * floor_ms &&
+               (!have_less || static_ms <= start_less_goal * less_ms)));
+    const auto count = [](long long n) { return n < 0 ? std::string("n/a") : grouped(n); };
+    t.row("static build: instructions, open and Escape (callgrind)", count(static_open),
+          "floor: " + count(floor_instructions),
+          ratio(static_cast<double>(static_open), static_cast<double>(floor_instructions)) + " floor",
+          "<= " + grouped(open_instructions_goal), mark(static_open > 0 && static_open <= open_instructions_goal));
+    t.row("static build: instructions per Down (callgrind, " + std::to_string(page_changes) + " one at a time)",
+          count(per_down), "", "", "<= " + grouped(down_instructions_goal),
+          mark(per_down > 0 && per_down <= down_instructions_goal));
+    const auto micro = [](double us) { return us < 0 ? std::string("n/a") : fixed(us, 0) + " µs"; };
+    t.row("a Down, from the key to the last byte (median of " + std::to_string(key_timing_runs) + ")",
+          micro(keys.down_us), "less, a line-down: " + micro(keys.line_down_us),
+          ratio(keys.down_us, keys.line_down_us) + " less");
     t.row("static build: CPU time of a run to the opening screen and out (median)", milliseconds(static_cpu),
           "floor: " + milliseconds(floor_cpu) + "; dynamic build: " + milliseconds(viewer_cpu),
           ratio(static_cpu, floor_cpu) + " floor; " + ratio(static_cpu, viewer_cpu) + " dynamic");
@@ -600,11 +764,13 @@ int main(int argc, char** argv) {
         benchmarks("viewer", viewer_bench);
     }
 
-    std::cout << "\nfloor: a static program that writes five bytes; tinfo floor: the same, dynamic with libtinfo,\n"
-                 "after setlocale and setupterm; static build: the program as make static links it (glibc,\n"
-                 "libstdc++ and libtinfo in the one file). Times run from starting the program to its complete first\n"
-                 "screen in the terminal emulator; memory is the peak resident set (VmHWM); idle is CPU time\n"
-                 "and wakeups while resting.";
+    std::cout << "\nfloor: a static program that writes the viewer's first-screen bytes in one write; tinfo floor: a\n"
+                 "program that writes five bytes, dynamic with libtinfo, after setlocale and setupterm; static\n"
+                 "build: the program as make static links it (glibc, libstdc++ and libtinfo in the one file).\n"
+                 "Times run from starting the program to its complete first screen in the terminal emulator; a\n"
+                 "key's time runs to the last byte it brings; instructions are every one the process runs, start\n"
+                 "to end, in the same pseudo-terminal, a Down's the difference over the Downs; memory is the peak\n"
+                 "resident set (VmHWM); idle is CPU time and wakeups while resting.";
     if (!pty_only) std::cout << " Benchmark times are CPU time per iteration, median of 3.";
     std::cout << "\n";
     if (!ncurses.same_screens) std::cout << "note: the ncurses peer did not draw exactly the viewer's screens\n";

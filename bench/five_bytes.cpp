@@ -1,7 +1,7 @@
-// The floors for start-up time and memory: a program that writes five bytes, then waits for a line so
-// that its memory and idle figures can be read while it rests. Built twice: static, the least any
-// program costs; and dynamic with libtinfo, first doing what every terminfo program does at start
-// (the locale's character set and the terminal's entry), the least a program like the viewer costs.
+// The tinfo floor for start-up time and memory: a program that writes five bytes, then waits for a
+// line so that its memory and idle figures can be read while it rests; dynamic with libtinfo, first
+// doing what every terminfo program does at start (the locale's character set and the terminal's
+// entry), the least a program like the viewer costs.
 #include <unistd.h>
 
 #ifdef WITH_TERMINFO
