@@ -30,7 +30,6 @@ void console_pc::mouse_used() {
 }
 
 void console_pc::poll_input() {
-    if (console_.end_asked()) exit_program(0);
     std::array<console_event, 64> events{};
     for (std::size_t got = console_.take(events.data(), events.size()); got > 0;
          got = console_.take(events.data(), events.size())) {
@@ -50,6 +49,9 @@ void console_pc::poll_input() {
             }
         }
     }
+    // Asked after the records are taken: the control handler sets the request before it writes the
+    // record that wakes the wait, so a wake-up taken here always finds the request set.
+    if (console_.end_asked()) exit_program(0);
     if (resizes_.due(as_duration(elapsed_us()))) {
         resizes_.repainted();
         window_ = console_.window();
