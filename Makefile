@@ -111,7 +111,7 @@ help:
 	@echo '  static, dist          one binary for any x86-64 Linux; its tarball'
 	@echo '  test-dist             the tarball unpacked and run'
 	@echo '  dos, test-dos         the DOS program, QLHELP.COM; its tests in DOSBox'
-	@echo '  web, test-web         the web page; its tests in headless Chromium'
+	@echo '  web, test-web         the web page; its tests in headless Chromium and Firefox'
 	@echo '  windows, test-windows qlhelp.exe for the Windows console; its tests under wine'
 	@echo '  dist-windows          qlhelp.exe zipped with README and LICENSE; its SHA-256'
 	@echo '  serve-web             the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C'
@@ -171,11 +171,11 @@ web:
 	$(call web_page,$(WEB_BUILD),-DQLHELP_WEB_ASSERTS=OFF)
 
 test-web: web
-	@scripts/install-deps test web
+	@scripts/install-deps test web-test
 	$(call web_page,$(WEB_TEST_BUILD),-DQLHELP_WEB_ASSERTS=ON)
 	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target web_screens
-	node --test-reporter=spec tests/web/page.test.js --test-build $(WEB_TEST_BUILD) --build $(WEB_BUILD) \
+	node --experimental-websocket --test-reporter=spec tests/web/page.test.js --test-build $(WEB_TEST_BUILD) --build $(WEB_BUILD) \
 	  --screens $(BUILD)/tests/web/web_screens --source web
 
 # A quick look: the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C.
@@ -219,7 +219,7 @@ LIGHTHOUSE_DIR ?= build-lighthouse
 LIGHTHOUSE_VERSION ?= 12.2.3
 .PHONY: lighthouse-web
 lighthouse-web: web
-	@scripts/install-deps test web
+	@scripts/install-deps web
 	@[ -x $(LIGHTHOUSE_DIR)/node_modules/.bin/lighthouse ] || \
 	  npm install --prefix $(LIGHTHOUSE_DIR) --no-audit --no-fund --no-save lighthouse@$(LIGHTHOUSE_VERSION)
 	node bench/lighthouse_web.js $(WEB_BUILD) $(LIGHTHOUSE_DIR)/node_modules/.bin/lighthouse

@@ -15,6 +15,7 @@ const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { Browser } = require('./cdp');
+const { Firefox } = require('./bidi');
 const { serve } = require('../../scripts/serve-web');
 const { keyOf } = require('../../web/qlhelp.js');
 
@@ -107,18 +108,20 @@ function assertSameScreen(got, want, label) {
 // ---- The browser
 
 let browser;
+let firefox;
 let tmp;
 let server;
 let scratch;
 
 before(async () => {
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'qlhelp-web-test-'));
-  browser = await Browser.launch();
+  [browser, firefox] = await Promise.all([Browser.launch(), Firefox.launch()]);
   server = await serve(releaseBuild);
 });
 
 after(async () => {
   if (browser) await browser.close();
+  if (firefox) await firefox.close();
   if (server) server.server.close();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
@@ -126,8 +129,8 @@ after(async () => {
 const pageFile = (build, query = '') => pathToFileURL(path.join(build, 'qlhelp.html')).href + query;
 
 // A new tab on the page, the viewer idle on its opening screen.
-async function open(url, { idle = true } = {}) {
-  const page = await browser.newPage();
+async function open(url, { idle = true, via = browser } = {}) {
+  const page = await via.newPage();
   await page.navigate(url);
   if (idle) {
     await page.evaluate('qlhelp.ready');
@@ -157,9 +160,9 @@ async function give(page, input) {
 
 // Plays the inputs on the page and compares the opening screen and the screen after each input that
 // reaches the viewer with the scripted back-end's. Gives the page, still open, and the expectation.
-async function play(url, inputs, settingsHex, label) {
+async function play(url, inputs, settingsHex, label, via = browser) {
   const want = expectedScreens(inputs, settingsHex);
-  const page = await open(url);
+  const page = await open(url, { via });
   assertSameScreen(await frame(page), want.screens[0], label + ', opening screen');
   let n = 0;
   for (const input of inputs) {
@@ -374,6 +377,10 @@ test('zoom enlarges the text and the page scrolls; a narrow window keeps 12 px a
 // For each pixel row of a screenshot's clip, whether it is all one colour. reader: a page of no policy.
 async function uniformRows(page, reader, clip) {
   const { data } = await page.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 } });
+  return uniformRowsOf(reader, data);
+}
+
+function uniformRowsOf(reader, data) {
   return reader.evaluate(`new Promise((resolve) => {
     const image = new Image();
     image.onload = () => {
@@ -801,4 +808,49 @@ test('without JavaScript, without WebAssembly, or index.html from disk: a plain 
   await fromDisk.evaluate('qlhelp.ready');
   assert.match(await fromDisk.evaluate('document.getElementById("status").textContent'), /open qlhelp\.html/);
   await noProblems(fromDisk);
+});
+
+// ---- Firefox: the same screens, and what differs between the browsers (row heights, the icon)
+
+test('Firefox: 18 Downs and clicks, every screen the scripted back-end\'s, from disk and served', async () => {
+  const inputs = [...Array.from({ length: 18 }, () => key('down')), ...click(5, 8), ...click(11, 23), key('up')];
+  for (const url of [pageFile(testBuild), pageFile(releaseBuild), server.url]) {
+    const { page } = await play(url, inputs, undefined, 'Firefox ' + url, firefox);
+    assert.deepEqual(page.requests.filter((r) => !r.startsWith(url.replace(/[^/]*$/, '')) && !r.startsWith('data:')), [],
+      'nothing asked for but the page\'s own files (no /favicon.ico)');
+    await noProblems(page);
+  }
+});
+
+test('Firefox: Escape ends the viewer with the screen as drawn, and the settings file by the address', async () => {
+  const { page } = await play(pageFile(testBuild, '#config=' + SETTINGS.bright), [...settingsInputs, key('escape')],
+    SETTINGS.bright, 'Firefox settings', firefox);
+  assert.equal(await page.evaluate('qlhelp.run.status'), 0);
+  await noProblems(page);
+});
+
+test('Firefox: zoom enlarges the text, and the Mouse Help picture\'s lines join at every scale', async () => {
+  const inputs = Array.from({ length: 5 }, () => key('down'));
+  const { page } = await play(pageFile(testBuild), inputs, undefined, 'Firefox to Mouse Help', firefox);
+  const size = () => page.evaluate('parseFloat(getComputedStyle(document.getElementById("screen")).fontSize) * devicePixelRatio');
+  const settle = () => page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+  const plain = await size();
+  await page.setViewport(700, 450, 2);
+  await settle();
+  const grown = (await size()) / plain;
+  assert.ok(Math.abs(grown - 2) <= 0.2, 'at 200% the text is ' + grown.toFixed(2) + ' times as large');
+  const reader = await browser.newPage();
+  for (const scale of [1, 1.25, 1.5, 1.75, 2]) {
+    await page.setViewport(1111, 655, scale);
+    await settle();
+    const top = await cellCentre(page, 21, 5);
+    const bottom = await cellCentre(page, 21, 20);
+    const w = (bottom.y - top.y) / 15 * 0.5;
+    const data = await page.screenshot({ x: top.x - w / 2, y: top.y, width: w, height: bottom.y - top.y });
+    const rows = await uniformRowsOf(reader, data);
+    const gaps = rows.map((same, y) => same ? y : -1).filter((y) => y >= 0);
+    assert.deepEqual(gaps, [], 'pixel rows with no line in them at a device pixel ratio of ' + scale);
+  }
+  await reader.close();
+  await noProblems(page);
 });
