@@ -20,14 +20,13 @@
     F11: 133, F12: 134,
   };
   const HELD_SHIFT = 1, HELD_CTRL = 2, HELD_ALT = 4;
-  // Physical keys' scan codes, for Alt with a letter or digit.
-  const SCAN = {
-    KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25,
-    KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
-    KeyZ: 44, KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50,
-    Digit1: 120, Digit2: 121, Digit3: 122, Digit4: 123, Digit5: 124, Digit6: 125, Digit7: 126, Digit8: 127,
-    Digit9: 128, Digit0: 129, Minus: 130, Equal: 131,
-  };
+  // For Alt with a letter or digit: what the physical key types unshifted on a US layout, whose
+  // extended code the module gives.
+  function placeOf(code) {
+    const key = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(code);
+    if (key) return (key[1] || key[2]).toLowerCase();
+    return { Minus: '-', Equal: '=' }[code];
+  }
   // Ctrl with a punctuation key gives a control character.
   const CTRL_PUNCTUATION = { BracketLeft: 27, Backslash: 28, BracketRight: 29, Digit6: 30, Minus: 31 };
   // What the browser keeps for itself with Ctrl: reload, tabs and windows, the address bar, copy,
@@ -54,15 +53,16 @@
 
   // The PC key of a keydown, or null when it gives none (a modifier alone, a character code page 437
   // lacks) or the browser keeps it. toCp437 maps a Unicode character to its code, or undefined;
-  // modified(plain, held) is the module's qlhelp_modified_key: an extended key's code with what is held, or 0.
-  function keyOf(e, toCp437, modified) {
+  // pcCodes holds the module's tables: modified(plain, held), an extended key's code with what is held,
+  // and alt(character), the code of Alt with the key that types it; each 0 for none.
+  function keyOf(e, toCp437, pcCodes) {
     if (browserKeeps(e)) return null;
     const altGraph = typeof e.getModifierState === 'function' && e.getModifierState('AltGraph');
     const ctrl = e.ctrlKey && !altGraph;
     const alt = e.altKey && !altGraph;
     const named = EXTENDED[e.key];
     if (named) {
-      const code = modified(named, (e.shiftKey ? HELD_SHIFT : 0) | (ctrl ? HELD_CTRL : 0) | (alt ? HELD_ALT : 0));
+      const code = pcCodes.modified(named, (e.shiftKey ? HELD_SHIFT : 0) | (ctrl ? HELD_CTRL : 0) | (alt ? HELD_ALT : 0));
       return code ? extended(code) : null;
     }
     switch (e.key) {
@@ -72,7 +72,11 @@
       case 'Tab': return null;  // only Ctrl+Alt+Tab comes this far: the PC gives nothing for it
       default: break;
     }
-    if (alt && !ctrl) return SCAN[e.code] ? extended(SCAN[e.code]) : null;
+    if (alt && !ctrl) {
+      const place = placeOf(e.code);
+      const code = place ? pcCodes.alt(place.charCodeAt(0)) : 0;
+      return code ? extended(code) : null;
+    }
     if (ctrl && !alt) {
       const letter = /^Key([A-Z])$/.exec(e.code);
       if (letter) return ordinary(letter[1].charCodeAt(0) - 64);
@@ -87,6 +91,9 @@
     const code = toCp437(chars[0]);
     return code === undefined || code === 0 ? null : ordinary(code);
   }
+
+  // The module's key tables, as keyOf takes them.
+  function pcCodesOf(exports) { return { modified: exports.qlhelp_modified_key, alt: exports.qlhelp_alt_key }; }
 
   // ---- The settings file: config=HEX in the address is read as the file's bytes.
 
@@ -639,7 +646,7 @@
     // Keys go to the viewer while the screen has the focus.
     element.addEventListener('keydown', (e) => {
       if (!api.run || e.isComposing) return;
-      const key = keyOf(e, toCp437, api.run.exports.qlhelp_modified_key);
+      const key = keyOf(e, toCp437, pcCodesOf(api.run.exports));
       if (!key) return;
       e.preventDefault();
       api.timing.keyAt = e.timeStamp;
@@ -719,7 +726,7 @@
   }
 
   if (typeof module === 'object' && module.exports) {
-    module.exports = { keyOf, browserKeeps, settingsFromQuery };
+    module.exports = { keyOf, pcCodesOf, browserKeeps, settingsFromQuery };
   } else {
     page();
   }

@@ -17,7 +17,7 @@ const { pathToFileURL } = require('url');
 const { Browser } = require('./cdp');
 const { Firefox } = require('./bidi');
 const { serve } = require('../../scripts/serve-web');
-const { keyOf } = require('../../web/qlhelp.js');
+const { keyOf, pcCodesOf } = require('../../web/qlhelp.js');
 
 function option(name) {
   const i = process.argv.indexOf(name);
@@ -556,6 +556,8 @@ test('the key map gives what the PC keyboard gives, and leaves the browser its o
     [ev('a', { code: 'KeyA', ctrlKey: true }), [false, 1]], [ev('z', { code: 'KeyZ', ctrlKey: true }), [false, 26]],
     [ev('2', { code: 'Digit2', ctrlKey: true }), [true, 3]], [ev('[', { code: 'BracketLeft', ctrlKey: true }), [false, 27]],
     [ev('x', { code: 'KeyX', altKey: true }), [true, 45]], [ev('1', { code: 'Digit1', altKey: true }), [true, 120]],
+    [ev('Q', { code: 'KeyQ', altKey: true, shiftKey: true }), [true, 16]], [ev('0', { code: 'Digit0', altKey: true }), [true, 129]],
+    [ev('=', { code: 'Equal', altKey: true }), [true, 131]], [ev('[', { code: 'BracketLeft', altKey: true }), null],
     [ev('é', { code: 'Digit2' }), [false, 0x82]], [ev('£'), [false, 0x9c]],
     [ev('€', { code: 'KeyE' }), null], [ev('Shift'), null], [ev('Dead'), null],
     // The browser's own: no PC key, so the browser acts.
@@ -569,9 +571,9 @@ test('the key map gives what the PC keyboard gives, and leaves the browser its o
   // The codes of keys with Shift, Ctrl or Alt come from the module, as the page takes them.
   const pageImports = { wait() {}, now: () => 0, next_event: () => 0, present() {}, exit() {} };
   const module = new WebAssembly.Module(fs.readFileSync(path.join(testBuild, 'qlhelp.wasm')));
-  const { qlhelp_modified_key: modified } = new WebAssembly.Instance(module, { qlhelp: pageImports }).exports;
+  const pcCodes = pcCodesOf(new WebAssembly.Instance(module, { qlhelp: pageImports }).exports);
   for (const [event, want] of cases) {
-    const got = keyOf(event, cp437, modified);
+    const got = keyOf(event, cp437, pcCodes);
     assert.deepEqual(got && [got.extended, got.code], want, JSON.stringify(event));
   }
 });

@@ -1,10 +1,13 @@
 // The PC's codes for the cursor, editing and function keys with Shift, Ctrl or Alt held, as the
 // enhanced keyboard's BIOS gives them: one row per key, its plain scan code and the extended codes
-// with each modifier. Every back-end that reads modifiers from its own input (terminal sequences, a
-// console's key records) turns them into PC keys through this table, so they agree key for key.
+// with each modifier; and the codes of Alt with the keys of the main block. Every back-end that reads
+// modifiers from its own input (terminal sequences, a console's key records, the page's key events)
+// turns them into PC keys through these tables, so they agree key for key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/host/pc_keyboard.h"
 
@@ -42,6 +45,43 @@ inline constexpr modified_codes modified_keys[] = {
     { 134,  136,  138,  140},  // F12
 };
 // clang-format on
+
+// Alt with a key of the main block, by the key's place on the PC keyboard, shifted or not (Alt+H
+// and Alt+Shift+H are the same key): the letters and the digit row give their extended codes, the
+// punctuation keys the codes of the enhanced keyboard. The places are those of a US layout.
+struct alt_row {
+    std::string_view keys, shifted;  // of one length
+    std::uint8_t first_code;
+};
+// clang-format off
+inline constexpr alt_row alt_rows[] = {
+    {"qwertyuiop",   "QWERTYUIOP",   16},
+    {"asdfghjkl",    "ASDFGHJKL",    30},
+    {"zxcvbnm",      "ZXCVBNM",      44},
+    {"1234567890-=", "!@#$%^&*()_+", 120},
+    {"[]",           "{}",           26},
+    {";'`",          ":\"~",         39},
+    {"\\",           "|",            43},
+    {",./",          "<>?",          51},
+};
+// clang-format on
+static_assert(
+    [] {
+        for (const alt_row& r : alt_rows)
+            if (r.keys.size() != r.shifted.size()) return false;
+        return true;
+    }(),
+    "each key of a row has its shifted character");
+
+// The extended code of Alt with the key that types `c`, or 0 where no key of the main block types it.
+// A loop of its own: the module has no memchr for string_view::find.
+constexpr std::uint8_t alt_code(unsigned char c) {
+    for (const alt_row& r : alt_rows)
+        for (std::size_t place = 0; place < r.keys.size(); ++place)
+            if (static_cast<unsigned char>(r.keys[place]) == c || static_cast<unsigned char>(r.shifted[place]) == c)
+                return static_cast<std::uint8_t>(r.first_code + place);
+    return 0;
+}
 
 // The row of an extended key, or null for a key the table does not hold.
 constexpr const modified_codes* modified_forms(pc_key plain) {

@@ -68,26 +68,6 @@ constexpr letter_entry letter_keys[] = {
 constexpr std::string_view keypad_finals = "jklmnopqrstuvwxy";
 constexpr std::string_view keypad_keys = "*+,-./0123456789";
 
-// Alt with a key of the main block, by the key's place on the PC keyboard, shifted or not (Alt+H
-// and Alt+Shift+H are the same key): the letters and the digit row give their extended codes, the
-// punctuation keys the codes of the enhanced keyboard.
-struct alt_row {
-    std::string_view keys, shifted;
-    std::uint8_t first_code;
-};
-// clang-format off
-constexpr alt_row alt_rows[] = {
-    {"qwertyuiop",   "QWERTYUIOP",   16},
-    {"asdfghjkl",    "ASDFGHJKL",    30},
-    {"zxcvbnm",      "ZXCVBNM",      44},
-    {"1234567890-=", "!@#$%^&*()_+", 120},
-    {"[]",           "{}",           26},
-    {";'`",          ":\"~",         39},
-    {"\\",           "|",            43},
-    {",./",          "<>?",          51},
-};
-// clang-format on
-
 std::optional<named_key> tilde_key(int n) {
     for (const numbered_key& k : tilde_keys)
         if (k.number == n) return named_key{extended(k.code), k.modifiers};
@@ -176,11 +156,7 @@ std::optional<named_key> ss3_key(const parameters& p, unsigned char final) {
 // Backspace, Tab and Enter give their own codes; Alt+Space is the space itself, as on the PC. Alt with
 // a control character (Alt+Ctrl+key) is no key the PC delivers: nothing.
 std::optional<pc_key> alt_key(unsigned char c) {
-    for (const alt_row& r : alt_rows) {
-        std::size_t place = r.keys.find(static_cast<char>(c));
-        if (place == std::string_view::npos) place = r.shifted.find(static_cast<char>(c));
-        if (place != std::string_view::npos) return extended(static_cast<std::uint8_t>(r.first_code + place));
-    }
+    if (const std::uint8_t code = host::alt_code(c)) return extended(code);
     switch (c) {
         case ' ': return ordinary(' ');
         case 0x08:

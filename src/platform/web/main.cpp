@@ -36,6 +36,12 @@ __attribute__((export_name("qlhelp_modified_key"))) std::uint32_t qlhelp_modifie
     return out.code;
 }
 
+// Alt with the key of the main block that types `character` unshifted or shifted: its extended code,
+// or 0 where no such key types it.
+__attribute__((export_name("qlhelp_alt_key"))) std::uint32_t qlhelp_alt_key(std::uint32_t character) {
+    return character > 0x7F ? 0 : platform::host::alt_code(static_cast<unsigned char>(character));
+}
+
 // Memory the page fills before a run: the settings file's bytes, the save area of a suspended run.
 __attribute__((export_name("qlhelp_alloc"))) void* qlhelp_alloc(std::size_t bytes) {
     return platform::web::heap_allocate(bytes);
