@@ -1,7 +1,7 @@
 // When the viewer may be left waiting: it polls the keyboard without pause, so the back-end must
 // tell a viewer that is idle (it has already seen that nothing is going on) from one that still
 // has something new to look at. Pure: told what happened, it answers whether to flush the screen
-// and block on the terminal now.
+// and block on its input now.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ enum class idle_state : std::uint8_t {
 
 enum class idle_input : std::uint8_t {
     poll_found_nothing,  // a keystroke poll with no key waiting
-    input_arrived,       // the terminal gave a key or a new mouse report
+    input_arrived,       // the back-end's input gave a key or a new mouse report
     key_read,            // the viewer took a key
     mouse_state_given,   // a mouse read gave the viewer a state unlike the one before
     pause_began,         // the viewer waits on the timer
@@ -35,7 +35,7 @@ constexpr idle_step idle_transition(idle_state state, idle_input input) {
 
 class idle_rule {
 public:
-    // True when the back-end should flush and block until the terminal gives something.
+    // True when the back-end should flush and block until its input gives something.
     bool on(idle_input input) {
         const idle_step step = idle_transition(state_, input);
         state_ = step.next;

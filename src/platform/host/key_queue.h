@@ -1,5 +1,5 @@
-// The keyboard buffer between the terminal and DOS character input: decoded keys in the order they
-// came, handed out as the bytes DOS function 07h gives (an extended key is 0, then its scan code).
+// The keyboard buffer between a back-end's input and DOS character input: decoded keys in the order
+// they came, handed out as the bytes DOS function 07h gives (an extended key is 0, then its scan code).
 // Bounded, so a flood costs fixed memory: when it is full an ordinary key is dropped, but an
 // Escape never is, since it is how the user ends the viewer whatever came before it.
 #pragma once

@@ -57,7 +57,7 @@ mouse_driver::read_result mouse_driver::read() {
 }
 
 void mouse_driver::set_ratio(std::uint16_t horizontal, std::uint16_t vertical) {
-    // A terminal reports cells, not mickeys: kept, but they change nothing.
+    // The back-ends report cells, not mickeys: kept, but they change nothing.
     horizontal_ratio_ = horizontal;
     vertical_ratio_ = vertical;
 }

@@ -69,7 +69,7 @@ public:
     const std::optional<cell>& newest_cell() const { return newest_; }
 
     // Shown while the counter says so, the driver is there, the pointer is the software one (type
-    // 1 is the hardware cursor, whose scan lines a terminal cannot show) and the mouse has said
+    // 1 is the hardware cursor, whose scan lines a text grid cannot show) and the mouse has said
     // where it is.
     text_pointer pointer() const;
 
