@@ -99,7 +99,7 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
             const std::size_t i = first + c;
             r.target[c] = cells[i];
             r.written[c] = written[i] != 0 ? 1 : 0;
-            r.dirty[c] = static_cast<std::uint8_t>(r.written[c] & ((shown_[i] == 0) | (shadow_[i] != cells[i])));
+            r.dirty[c] = static_cast<std::uint8_t>(r.written[c] & (int{shown_[i] == 0} | int{shadow_[i] != cells[i]}));
         }
         if (pointer_here) {
             const auto c = static_cast<std::size_t>(pointer_cell % screen_columns);
