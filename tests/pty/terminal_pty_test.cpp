@@ -244,9 +244,13 @@ TEST(TerminalPty, ResizeRepaintsEveryWrittenCell) {
     viewer v;
     ASSERT_TRUE(v.opened());
     v.term.show_before("\x1b[4;34H??????????");  // the terminal lost part of the title
-    v.term.resize(90, 30);
+    v.term.resize(80, 30);
     ASSERT_TRUE(v.term.wait_for_text(title_row, title_column, title));
     EXPECT_EQ(v.term.glyph(0, 0), U'X');
+    // A change of width rewraps a terminal's rows: the rows the screen covers are cleared first.
+    v.term.resize(90, 30);
+    ASSERT_TRUE(v.term.wait_until([&] { return v.term.glyph(0, 0) == U' '; }));
+    EXPECT_EQ(v.term.text(title_row, title_column, 30), title);
 }
 
 TEST(TerminalPty, StopAndContinueHandTheTerminalBackAndTakeItAgain) {

@@ -124,6 +124,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, TtySignalsStalled,
                          testing::Values(deadly_case{"TERM", SIGTERM, true}, deadly_case{"HUP", SIGHUP, true}),
                          [](const testing::TestParamInfo<deadly_case>& info) { return info.param.name; });
 
+// A stop from outside (kill -TSTP) while the viewer waits for room to write: the terminal's settings
+// are handed back at once and the viewer stops, without the terminal reading a byte; once continued
+// and read again, the screen is whole and the keys still work.
+TEST(TtySignals, AStopWhileAWriteWaitsHandsTheTerminalBack) {
+    viewer v;
+    ASSERT_TRUE(v.opened());
+    ASSERT_TRUE(stall_while_blocked_writing(v.term)) << "the viewer never filled the terminal";
+    v.term.signal(SIGTSTP);
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (!testing_pc::same_settings(v.term.settings(), v.before) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(testing_pc::same_settings(v.term.settings(), v.before)) << "raw mode kept for a second";
+    ASSERT_TRUE(v.term.wait_for_stop_unread(3s)) << "not stopped while the terminal did not read";
+    v.term.drain();
+    v.term.signal(SIGCONT);
+    EXPECT_TRUE(v.term.wait_for_text(title_row, title_column, title));
+    EXPECT_TRUE(v.responds());
+    v.term.send("\x1b");
+    const auto end = v.term.wait_for_exit();
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->exited_with(0));
+    expect_handed_back(v.term, v.before);
+}
+
 // A terminfo entry is the user's own to make, and one that is a FIFO holds the look-up until
 // someone writes to it. Ctrl-C still ends the program as quietly as any other end.
 TEST(TtySignals, CtrlCEndsAStartHeldByATerminfoEntryThatIsAFifo) {

@@ -2,7 +2,10 @@
 // note on its last row and waits, ignoring everything but Escape, until it is large enough again.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "pty_checks.h"
 
@@ -127,3 +130,73 @@ TEST(WindowSizePty, EscapeDuringTheNoteEndsQuietly) {
 }
 
 }  // namespace
+
+// ---- The cursor question after a resize
+
+namespace {
+
+// CPU time the program has used so far, in ms (its own /proc entry: it is still running).
+long cpu_ms(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (file == nullptr) return -1;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    const std::string stat(buffer, n);
+    std::size_t at = stat.rfind(')');  // the name may hold spaces; the fields after it do not
+    long user = 0, system = 0;
+    for (int field = 3; field <= 15 && at != std::string::npos; ++field) {
+        at = stat.find(' ', at + 1);
+        if (field == 14) user = std::strtol(stat.c_str() + at + 1, nullptr, 10);
+        if (field == 15) system = std::strtol(stat.c_str() + at + 1, nullptr, 10);
+    }
+    return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace
+
+// A terminal that never answers (or answers late, as over a slow SSH link) costs the viewer its wait,
+// not its CPU: the wait for the answer sleeps. Ten resizes, each given time to settle and to time out.
+TEST(WindowSizePty, ATerminalThatNeverAnswersTheCursorQuestionCostsNoCpu) {
+    launch_options options{.columns = 80, .rows = 30};
+    options.answers_cursor_question = false;
+    testing_pc::running_viewer v(options);
+    pty_terminal& term = v.term;
+    ASSERT_TRUE(v.opened());
+    const long before = cpu_ms(term.pid());
+    for (int i = 0; i < 10; ++i) {
+        term.resize(80, i % 2 == 0 ? 25 : 30);
+        term.wait_until([] { return false; }, 400ms);
+    }
+    const long spent = cpu_ms(term.pid()) - before;
+    // A spin in the wait costs the whole 200 ms of each; sleeping through it costs a repaint's worth.
+    EXPECT_LT(spent, 300) << spent << " ms of CPU for 10 resizes";
+    EXPECT_LE(term.cursor_questions(), 10u);
+    EXPECT_TRUE(term.wait_until([&] { return whole_screen(term, program_author_row); }));
+    testing_pc::expect_escape_ends_quietly(term);
+}
+
+// A storm of resizes asks once it has settled, not once a resize: a window dragged for a moment asks
+// a question or two, however many sizes it passed through.
+TEST(WindowSizePty, AStormOfResizesAsksWhereTheCursorIsOnceItSettles) {
+    testing_pc::running_viewer v(launch_options{.columns = 80, .rows = 30});
+    pty_terminal& term = v.term;
+    ASSERT_TRUE(v.opened());
+    const std::size_t asked = term.cursor_questions();
+    const auto storm_start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        term.resize(80, 25 + i % 6);
+        for (int ms = 0; ms < 10; ++ms) {  // read as a terminal does, answering at once
+            std::this_thread::sleep_for(1ms);
+            term.drain();
+        }
+    }
+    term.resize(80, 26);
+    const auto storm_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - storm_start).count();
+    ASSERT_TRUE(term.wait_until([&] { return whole_screen(term, program_author_row); }));
+    term.wait_until([] { return false; }, 300ms);
+    EXPECT_LE(term.cursor_questions() - asked, 4u)
+        << "for 21 resizes in " << storm_ms << " ms (it settles after 100 ms at the latest)";
+    testing_pc::expect_escape_ends_quietly(term);
+}

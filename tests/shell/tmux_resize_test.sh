@@ -1,8 +1,9 @@
 #!/bin/sh
 # The viewer under tmux while its window shrinks to 40x12 and grows back to 80x25: the small window
-# shows the note, and afterwards the screen is exactly as before the shrink, so every cell outside the
-# viewer's own is as it was before the viewer started (tmux rewraps the rows of a narrower window and
-# brings them back when it grows: nothing may have been scrolled, nor left over from the note).
+# shows the note, and afterwards the screen is as before the shrink, every cell outside the viewer's
+# own either as it was before the viewer started or blank (tmux rewraps the rows of a narrower window,
+# so the rows the screen covers are cleared before it is drawn again: nothing may have been
+# scrolled, nor left over from the note).
 # Usage: tmux_resize_test.sh PATH_TO_QLHELP
 set -eu
 binary=$1
@@ -41,7 +42,10 @@ back() { title_shown && ! screen | grep -q '80x24'; }
 wait_for back || fail "the screen did not come back whole"
 sleep 0.3
 screen >"$work/after"
-diff "$work/frame" "$work/after" >"$work/diff" || { cat "$work/diff" >&2; fail "the screen is not as it was before the shrink"; }
+[ "$(stray_cells "$work/frame" "$work/after" 25)" = 0 ] || { cat "$work/after" >&2; fail "the screen is not as it was before the shrink"; }
+for words in 'Extended HELP' 'Add Product' 'ESC-Cancel'; do
+    [ "$(grep -c "$words" "$work/after")" = 1 ] || { cat "$work/after" >&2; fail "'$words' not shown once"; }
+done
 
 tmux_ send-keys Escape
 wait_for test -s "$work/status" || fail "Escape did not end the program"

@@ -27,3 +27,18 @@ fail() {
     tmux_ capture-pane -p >&2 || true
     exit 1
 }
+
+# The cells of NOW, on its first ROWS rows and 80 columns, that neither show what FRAME showed there
+# nor are blank: copies of the screen or of the note, or a tear. Each other character is one cell.
+stray_cells() {
+    LC_ALL=C sed 's/[\xc0-\xff][\x80-\xbf]*/#/g' "$1" >"$1.cells"
+    LC_ALL=C sed 's/[\xc0-\xff][\x80-\xbf]*/#/g' "$2" >"$2.cells"
+    LC_ALL=C awk -v rows="$3" 'NR == FNR { frame[FNR] = $0; next }
+        FNR <= rows {
+            for (c = 1; c <= 80; c++) {
+                now = substr($0, c, 1); was = substr(frame[FNR], c, 1)
+                if (now != "" && now != " " && now != was) stray++
+            }
+        }
+        END { print stray + 0 }' "$1.cells" "$2.cells"
+}

@@ -242,8 +242,9 @@ int pty_terminal::on_termprop(VTermProp prop, VTermValue* value, void* self) {
 
 void pty_terminal::on_output(const char* bytes, std::size_t length, void* self) {
     auto* terminal = static_cast<pty_terminal*>(self);
+    const std::string_view reply(bytes, length);
     if (terminal->capture_ != nullptr) terminal->capture_->append(bytes, length);
-    else terminal->send(std::string_view(bytes, length));
+    else if (terminal->options_.answers_cursor_question || !reply.ends_with('R')) terminal->send(reply);
 }
 
 bool pty_terminal::read_some(std::chrono::milliseconds timeout) {
@@ -352,6 +353,22 @@ std::optional<ending> pty_terminal::wait_for_exit_unread(std::chrono::millisecon
         if (ended_ || std::chrono::steady_clock::now() >= deadline) return ended_;
         usleep(20000);
     }
+}
+
+bool pty_terminal::wait_for_stop_unread(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        reap(WUNTRACED);
+        if (stopped_ || ended_ || std::chrono::steady_clock::now() >= deadline) return stopped_;
+        usleep(5000);
+    }
+}
+
+std::size_t pty_terminal::cursor_questions() const {
+    std::size_t count = 0;
+    for (std::size_t at = output_.find("\x1b[6n"); at != std::string::npos; at = output_.find("\x1b[6n", at + 1))
+        ++count;
+    return count;
 }
 
 std::size_t pty_terminal::output_unread() const {

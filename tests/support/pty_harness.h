@@ -31,6 +31,7 @@ struct launch_options {
     std::vector<int> ignored_signals{};      // ignored when the program starts, as a parent may leave them
     std::vector<std::string> environment{};  // further NAME=value entries
     std::optional<std::string> settings{};   // QL_CONFG.DEF of these bytes in the program's folder
+    bool answers_cursor_question = true;     // false: the terminal never says where the cursor is
 };
 
 // How the program ended.
@@ -85,6 +86,9 @@ public:
     bool wait_for_stop(std::chrono::milliseconds timeout = patience);
     // As wait_for_exit(), but reads nothing: a terminal that has stopped reading the program.
     std::optional<ending> wait_for_exit_unread(std::chrono::milliseconds timeout = patience);
+    bool wait_for_stop_unread(std::chrono::milliseconds timeout = patience);
+    // How many times the program has asked where the cursor is.
+    std::size_t cursor_questions() const;
     // How many bytes the program has written that have not been read yet.
     std::size_t output_unread() const;
     // Reads whatever the program has written by now.

@@ -323,8 +323,9 @@ bool write_all_attending(int fd, std::string_view bytes, const std::function<int
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const int wait_ms = meanwhile();
-            pollfd ready[2] = {{twin, POLLOUT, 0}, {terminal.in_fd, POLLIN, 0}};
-            poll(ready, 2, wait_ms);
+            if (wait_ms == give_up_writing) return true;
+            pollfd ready[3] = {{twin, POLLOUT, 0}, {terminal.in_fd, POLLIN, 0}, {terminal.pipe_read, POLLIN, 0}};
+            poll(ready, terminal.pipe_read >= 0 ? 3 : 2, wait_ms);
             continue;
         }
         return false;  // the terminal is gone

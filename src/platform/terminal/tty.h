@@ -25,9 +25,11 @@ inline bool write_all(int fd, std::string_view bytes) { return write_all(fd, byt
 
 // As write_all(), but a write to the taken terminal never blocks inside write() itself, so input
 // is not left to age behind output: while the terminal has no room, `meanwhile` is called (to read
-// what the input holds) and returns how long the wait for room may then last, in milliseconds (-1:
-// as long as it takes); input arriving on the taken terminal ends the wait too. Where the terminal
-// could not be opened a second time, non-blocking, it is write_all() and `meanwhile` is not called.
+// what the input holds and take the signal notes) and returns how long the wait for room may then
+// last, in milliseconds (-1: as long as it takes), or give_up_writing to leave the rest unwritten;
+// input arriving on the taken terminal or a signal note ends the wait too. Where the terminal could
+// not be opened a second time, non-blocking, it is write_all() and `meanwhile` is not called.
+inline constexpr int give_up_writing = -2;
 bool write_all_attending(int fd, std::string_view bytes, const std::function<int()>& meanwhile);
 
 // Writes to the taken terminal what it takes within about a second and drops the rest: for the
