@@ -9,8 +9,8 @@
 //
 // STEP: k:HH a character key, x:HH an extended key by its scan code, m:COLUMN,ROW,BUTTONS the mouse,
 // as web_screens takes them; and two the scripted back-end has no counterpart for, after which the
-// screen must be the one before: r:COLUMNS,ROWS resizes the screen buffer (below 80x24 the size note
-// is expected instead), c:0 raises Ctrl+C as a console control event.
+// screen must be the one before: r:COLUMNS,ROWS resizes the screen buffer and w:COLUMNS,ROWS the window
+// alone (below 80x24 the size note is expected instead), c:0 raises Ctrl+C as a console control event.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -162,6 +162,12 @@ void move_mouse(HANDLE in, HANDLE out, int column, int row, int buttons, bool mo
     WriteConsoleInputW(in, &record, 1, &written);
 }
 
+// The window alone, within a buffer that stays as it is: the console sends no record for it.
+void resize_window(HANDLE out, int width, int height) {
+    SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+    SetConsoleWindowInfo(out, TRUE, &window);
+}
+
 void resize(HANDLE out, int width, int height) {
     // The window may not be larger than the buffer: shrunk first, then set to the whole buffer.
     SMALL_RECT small{0, 0, 0, 0};
@@ -178,7 +184,7 @@ bool parse_step(const char* text, step& s) {
     if (std::strlen(text) < 3 || text[1] != ':') return false;
     if (s.kind == 'k' || s.kind == 'x') return (s.a = static_cast<int>(std::strtol(text + 2, nullptr, 16))), true;
     if (s.kind == 'm') return std::sscanf(text + 2, "%d,%d,%d", &s.a, &s.b, &s.c) == 3;
-    if (s.kind == 'r') return std::sscanf(text + 2, "%d,%d", &s.a, &s.b) == 2;
+    if (s.kind == 'r' || s.kind == 'w') return std::sscanf(text + 2, "%d,%d", &s.a, &s.b) == 2;
     return s.kind == 'c';
 }
 
@@ -335,10 +341,12 @@ int main(int argc, char** argv) {
                 mouse_row = s.b;
                 break;
             case 'r': resize(out, s.a, s.b); break;
+            case 'w': resize_window(out, s.a, s.b); break;
             case 'c': GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0); break;
         }
         const screen got = settled(in);
-        if (s.kind == 'r' && !platform::host::window_fits(s.a, s.b)) {
+        const bool resized = s.kind == 'r' || s.kind == 'w';
+        if (resized && !platform::host::window_fits(s.a, s.b)) {
             const std::string note = platform::host::size_note_text(s.a, s.b);
             const int row = s.b - 1 < rows ? s.b - 1 : rows - 1;
             std::wstring shown;
@@ -346,9 +354,9 @@ int main(int argc, char** argv) {
                 shown += got[static_cast<std::size_t>(row * columns) + k].character;
             if (std::wstring(note.begin(), note.end()) != shown) fail("resize %zu: no size note on row %d", i, row);
             else std::fprintf(report, "ok resize %zu: the size note on row %d\n", i, row);
-        } else if (s.kind == 'r' || s.kind == 'c') {
+        } else if (resized || s.kind == 'c') {
             if (next_expected == 0) fail("step %zu: no screen before it", i);
-            else compare(s.kind == 'r' ? "resize" : "ctrl-c event", i, got, expected[next_expected - 1]);
+            else compare(resized ? "resize" : "ctrl-c event", i, got, expected[next_expected - 1]);
         } else {
             expect_next(got);
         }

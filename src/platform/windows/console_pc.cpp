@@ -14,6 +14,8 @@ namespace {
 
 constexpr int columns = host::text_columns;
 constexpr int rows = host::text_rows;
+// How often an idle viewer looks at the window's size: a quarter of a second.
+constexpr std::uint64_t window_check_us = 250000;
 
 console_cell cell_of(std::uint16_t word) {
     return {static_cast<char16_t>(host::cp437_unicode[word & 0xFF]), static_cast<std::uint16_t>(word >> 8)};
@@ -49,6 +51,11 @@ void console_pc::poll_input() {
             }
         }
     }
+    // A window resized within its buffer sends no record: its size is looked at on every pass.
+    const window_box box = console_.window();
+    if (box.left != window_.left || box.top != window_.top || box.columns != window_.columns ||
+        box.rows != window_.rows)
+        resizes_.resized(as_duration(elapsed_us()));
     // Asked after the records are taken: the control handler sets the request before it writes the
     // record that wakes the wait, so a wake-up taken here always finds the request set.
     if (console_.end_asked()) exit_program(0);
@@ -60,16 +67,15 @@ void console_pc::poll_input() {
 }
 
 void console_pc::wait_input(std::uint64_t limit_us) {
+    // Never for ever: a window resized within its buffer can only be seen by looking.
+    limit_us = std::min(limit_us, window_check_us);
     // A resize waiting to settle is repainted when it falls due.
     if (const std::optional<std::chrono::microseconds> due = resizes_.deadline()) {
         const auto now = static_cast<std::int64_t>(elapsed_us());
         const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(0, due->count() - now));
         limit_us = std::min(limit_us, left);
     }
-    const std::int32_t timeout_ms =
-        limit_us == host::wait_forever
-            ? -1
-            : static_cast<std::int32_t>(std::min<std::uint64_t>((limit_us + 999) / 1000, 0x7FFFFFFF));
+    const auto timeout_ms = static_cast<std::int32_t>((limit_us + 999) / 1000);
     console_.wait(timeout_ms);
     poll_input();
     if (!shown_valid_) show_screen();
