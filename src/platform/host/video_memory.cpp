@@ -32,9 +32,18 @@ const video_memory::segment_memory& video_memory::untouched() {
 }
 
 void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
-    memory.word(word_index) = word;
-    if (word_index < cells) memory.written[word_index] = 1;
+    if (word_index < cells) {
+        memory.page0[word_index] = word;
+        memory.written[word_index] = 1;
+    } else {
+        store_beyond(memory, word_index, word);
+    }
     ++generation_;
+}
+
+void video_memory::store_beyond(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
+    if (!memory.beyond) memory.beyond = std::make_unique<segment_memory::rest_of_segment>();
+    (*memory.beyond)[word_index - cells] = word;
 }
 
 void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
@@ -64,7 +73,7 @@ void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::ui
         const int from = row + shift;
         for (int column = left; column <= r; ++column) {
             const std::uint16_t word =
-                from <= b ? memory.word(static_cast<std::size_t>(from * columns + column)) : blank;
+                from <= b ? memory.page0[static_cast<std::size_t>(from * columns + column)] : blank;
             store(memory, static_cast<std::uint16_t>(row * columns + column), word);
         }
     }

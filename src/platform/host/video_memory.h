@@ -66,11 +66,16 @@ public:
 private:
     // Each word is kept once: page 0 (what the screen shows) first, then the rest of the segment.
     struct segment_memory {
+        using rest_of_segment = std::array<std::uint16_t, segment_bytes / 2 - cells>;
         std::array<std::uint16_t, cells> page0{};
-        std::array<std::uint16_t, segment_bytes / 2 - cells> beyond{};
         std::array<std::uint8_t, cells> written{};
-        std::uint16_t& word(std::size_t index) { return index < cells ? page0[index] : beyond[index - cells]; }
-        std::uint16_t word(std::size_t index) const { return index < cells ? page0[index] : beyond[index - cells]; }
+        // The other pages, made at their first store: the viewer draws on page 0 alone, and clearing
+        // the whole segment at the start is most of what making it costs.
+        std::unique_ptr<rest_of_segment> beyond;
+        std::uint16_t word(std::size_t index) const {
+            if (index < cells) return page0[index];
+            return beyond ? (*beyond)[index - cells] : 0;
+        }
     };
     // A segment's memory is made at its first store: a run uses one of the three, and the others
     // would only cost resident memory. Until then it reads as zeros.
@@ -79,6 +84,7 @@ private:
     const segment_memory* find(std::uint16_t segment) const;
     static const segment_memory& untouched();
     void store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
+    static void store_beyond(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
 
     std::uint8_t mode_;
     std::array<cursor_position, pages> cursors_{};

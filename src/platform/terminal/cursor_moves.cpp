@@ -147,19 +147,23 @@ cursor_moves::horizontal_plan cursor_moves::plan_horizontal(int from_column, int
 }
 
 cursor_moves::horizontal_plan cursor_moves::known_horizontal(int from_column, int column) const {
-    constexpr unsigned size_bits = 0x7FF;
-    std::uint16_t& known = horizontal_[static_cast<std::size_t>((from_column + 1) * host::text_columns + column)];
-    if (known == 0) {
-        const horizontal_plan p = plan_horizontal(from_column, column);
-        const unsigned size =
-            p.size >= 0 && p.size < static_cast<int>(size_bits) - 1 ? static_cast<unsigned>(p.size) + 1 : size_bits;
-        known = static_cast<std::uint16_t>(size | static_cast<unsigned>(p.way) << 11 |
-                                           static_cast<unsigned>(p.forward) << 14);
+    constexpr std::uint8_t no_way = 0xFF;
+    const auto from = static_cast<std::size_t>(from_column + 1);
+    const std::size_t at = from * host::text_columns + static_cast<std::size_t>(column);
+    if (!horizontal_cleared_[from]) {
+        std::fill_n(horizontal_size_.begin() + static_cast<std::ptrdiff_t>(from * host::text_columns),
+                    host::text_columns, std::uint8_t{0});
+        horizontal_cleared_[from] = true;
     }
-    const unsigned size = known & size_bits;
-    if (size == size_bits) return {};
-    return {static_cast<horizontal_way>(known >> 11 & 7), static_cast<forward_way>(known >> 14),
-            static_cast<int>(size) - 1};
+    if (horizontal_size_[at] == 0) {
+        const horizontal_plan p = plan_horizontal(from_column, column);
+        horizontal_size_[at] = p.size >= 0 && p.size < no_way - 1 ? static_cast<std::uint8_t>(p.size + 1) : no_way;
+        horizontal_way_[at] =
+            static_cast<std::uint8_t>(static_cast<unsigned>(p.way) | static_cast<unsigned>(p.forward) << 4);
+    }
+    if (horizontal_size_[at] == no_way) return {};
+    return {static_cast<horizontal_way>(horizontal_way_[at] & 0x0F), static_cast<forward_way>(horizontal_way_[at] >> 4),
+            horizontal_size_[at] - 1};
 }
 
 cursor_moves::move_plan cursor_moves::plan(int from_row, int from_column, int row, int column) const {

@@ -68,10 +68,14 @@ private:
     int terminal_rows_ = 0;
 
     mutable std::array<std::uint8_t, host::text_columns * host::text_rows> cup_size_{};  // 0: not yet known
-    // The plan of each move along a row, from column -1 (not known) .. 79 to 0 .. 79, packed: its size
-    // plus one in the low 11 bits (all set: no way), the way above; 0: not yet known. The presenter asks
-    // for these again and again while it weighs a row's runs, and every move between rows ends in one.
-    mutable std::array<std::uint16_t, (host::text_columns + 1) * host::text_columns> horizontal_{};
+    // The plan of each move along a row, from column -1 (not known) .. 79 to 0 .. 79: its size plus one
+    // (0: not yet known; 255: no way, or none that short), and its way. The presenter asks for these
+    // again and again while it weighs a row's runs, and every move between rows ends in one. Left
+    // uncleared until a move from that column is first asked for: most columns never start one.
+    static constexpr std::size_t horizontal_pairs = (host::text_columns + 1) * host::text_columns;
+    mutable std::array<std::uint8_t, horizontal_pairs> horizontal_size_;
+    mutable std::array<std::uint8_t, horizontal_pairs> horizontal_way_;
+    mutable std::array<bool, host::text_columns + 1> horizontal_cleared_{};
 };
 
 }  // namespace platform::terminal

@@ -22,16 +22,16 @@ constexpr int ansi_colour(int pc_colour) {
 struct sgr_builder {
     std::array<char, 16> text{'\x1b', '[', '0'};
     std::uint8_t size = 3;
-    void parameter(int n) {
+    constexpr void parameter(int n) {
         text[size++] = ';';
         if (n >= 100) text[size++] = static_cast<char>('0' + n / 100);
         if (n >= 10) text[size++] = static_cast<char>('0' + n / 10 % 10);
         text[size++] = static_cast<char>('0' + n % 10);
     }
-    void finish() { text[size++] = 'm'; }
+    constexpr void finish() { text[size++] = 'm'; }
 };
 
-void colour_pen(int attr, bool has_bright, pen& p, sgr_builder& sgr) {
+constexpr void colour_pen(int attr, bool has_bright, pen& p, sgr_builder& sgr) {
     // Bit 7 is a bright background, never blink.
     const int fg = ansi_colour(attr & 0x0F);
     const int bg = ansi_colour(attr >> 4);
@@ -54,7 +54,7 @@ void colour_pen(int attr, bool has_bright, pen& p, sgr_builder& sgr) {
 }
 
 // The monochrome adapter.
-void monochrome_pen(int attr, pen& p, sgr_builder& sgr) {
+constexpr void monochrome_pen(int attr, pen& p, sgr_builder& sgr) {
     p.reverse = (attr & 0x77) == 0x70;
     p.blank = (attr & 0x77) == 0;
     p.underline = !p.blank && (attr & 7) == 1;
@@ -65,23 +65,35 @@ void monochrome_pen(int attr, pen& p, sgr_builder& sgr) {
     p.key = (p.bold ? 1 : 0) | (p.underline ? 2 : 0) | (p.reverse ? 4 : 0);
 }
 
-}  // namespace
+enum class adapter : std::uint8_t { sixteen_colours, eight_colours, monochrome };
 
-pens::pens(const terminal_caps& caps) {
-    const bool has_colours = shows_colour(caps);
-    const bool has_bright = caps.colors >= 16;
+constexpr std::array<pen, 256> table_for(adapter kind) {
+    std::array<pen, 256> table{};
     for (int attr = 0; attr < 256; ++attr) {
-        pen& p = table_[static_cast<std::size_t>(attr)];
+        pen& p = table[static_cast<std::size_t>(attr)];
         sgr_builder sgr;
-        if (has_colours) colour_pen(attr, has_bright, p, sgr);
-        else monochrome_pen(attr, p, sgr);
+        if (kind == adapter::monochrome) monochrome_pen(attr, p, sgr);
+        else colour_pen(attr, kind == adapter::sixteen_colours, p, sgr);
         // An erased cell takes the pen's colours but none of its attributes.
         p.erasable = !p.bold && !p.underline && !p.reverse;
         sgr.finish();
         p.sgr = sgr.text;
         p.size = sgr.size;
     }
+    return table;
 }
+
+// Worked out when the program is built: nothing of them is done at start.
+constexpr std::array<pen, 256> sixteen_colours = table_for(adapter::sixteen_colours);
+constexpr std::array<pen, 256> eight_colours = table_for(adapter::eight_colours);
+constexpr std::array<pen, 256> monochrome = table_for(adapter::monochrome);
+
+}  // namespace
+
+pens::pens(const terminal_caps& caps)
+    : table_(!shows_colour(caps) ? &monochrome
+             : caps.colors >= 16 ? &sixteen_colours
+                                 : &eight_colours) {}
 
 template <typename Out>
 void pens::write_change(int from_attr, int attr, Out& out) const {

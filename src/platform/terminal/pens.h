@@ -29,7 +29,7 @@ class pens {
 public:
     explicit pens(const terminal_caps& caps);
 
-    const pen& of(int attr) const { return table_[static_cast<std::size_t>(attr & 0xFF)]; }
+    const pen& of(int attr) const { return (*table_)[static_cast<std::size_t>(attr & 0xFF)]; }
 
     // The bytes that turn the pen of `from_attr` (-1: not known) into that of `attr`: nothing when
     // they look the same, only the parts that differ where that is sure to work.
@@ -40,7 +40,7 @@ private:
     template <typename Out>
     void write_change(int from_attr, int attr, Out& out) const;
 
-    std::array<pen, 256> table_{};
+    const std::array<pen, 256>* table_;  // one of the constant tables, by the terminal's colours
 };
 
 }  // namespace platform::terminal

@@ -23,21 +23,77 @@ constexpr std::string_view cursor_shown = "\x1b[?25h";
 
 namespace scan = host::scan;
 
+// The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
+// capability name (columns, lines, buttons, ...), so nothing may follow it but these.
+namespace terminfo {
+// Every string the viewer reads from an entry, by its short name.
+enum class string : std::uint8_t {
+    cup,
+    hpa,
+    vpa,
+    cuf,
+    cuf1,
+    cr,
+    cud1,
+    ech,
+    el,
+    rep,
+    acsc,
+    smacs,
+    rmacs,
+    enacs,
+    smkx,
+    rmkx,
+    civis,
+    cnorm,
+    kmous,
+    kcuu1,
+    kcud1,
+    kcub1,
+    kcuf1,
+    khome,
+    kend,
+    kpp,
+    knp,
+    kich1,
+    kdch1,
+    kf1,
+    kf2,
+    kf3,
+    kf4,
+    kf5,
+    kf6,
+    kf7,
+    kf8,
+    kf9,
+    kf10,
+    kf11,
+    kf12,
+};
+enum class entry : std::uint8_t { found, not_found, hardcopy };
+entry load(int fd);
+std::optional<std::string> text(string capability);
+bool back_colour_erase();
+int colours();
+int columns_of_entry();
+int lines_of_entry();
+}  // namespace terminfo
+
 struct terminfo_key {
-    const char* capability;
+    terminfo::string capability;
     std::uint8_t scan;
     std::string_view xterm;  // what xterm sends in application mode, for the built-in profile
 };
 // clang-format off
 constexpr std::array<terminfo_key, 22> terminfo_keys = {{
-    {"kcuu1", scan::up, "\x1bOA"},       {"kcud1", scan::down, "\x1bOB"},      {"kcub1", scan::left, "\x1bOD"},
-    {"kcuf1", scan::right, "\x1bOC"},    {"khome", scan::home, "\x1bOH"},      {"kend", scan::end, "\x1bOF"},
-    {"kpp", scan::page_up, "\x1b[5~"},   {"knp", scan::page_down, "\x1b[6~"},  {"kich1", scan::insert, "\x1b[2~"},
-    {"kdch1", scan::del, "\x1b[3~"},     {"kf1", scan::f1, "\x1bOP"},          {"kf2", scan::f1 + 1, "\x1bOQ"},
-    {"kf3", scan::f1 + 2, "\x1bOR"},     {"kf4", scan::f1 + 3, "\x1bOS"},      {"kf5", scan::f1 + 4, "\x1b[15~"},
-    {"kf6", scan::f1 + 5, "\x1b[17~"},   {"kf7", scan::f1 + 6, "\x1b[18~"},    {"kf8", scan::f1 + 7, "\x1b[19~"},
-    {"kf9", scan::f1 + 8, "\x1b[20~"},   {"kf10", scan::f1 + 9, "\x1b[21~"},   {"kf11", scan::f11, "\x1b[23~"},
-    {"kf12", scan::f12, "\x1b[24~"},
+    {terminfo::string::kcuu1, scan::up, "\x1bOA"},       {terminfo::string::kcud1, scan::down, "\x1bOB"},      {terminfo::string::kcub1, scan::left, "\x1bOD"},
+    {terminfo::string::kcuf1, scan::right, "\x1bOC"},    {terminfo::string::khome, scan::home, "\x1bOH"},      {terminfo::string::kend, scan::end, "\x1bOF"},
+    {terminfo::string::kpp, scan::page_up, "\x1b[5~"},   {terminfo::string::knp, scan::page_down, "\x1b[6~"},  {terminfo::string::kich1, scan::insert, "\x1b[2~"},
+    {terminfo::string::kdch1, scan::del, "\x1b[3~"},     {terminfo::string::kf1, scan::f1, "\x1bOP"},          {terminfo::string::kf2, scan::f1 + 1, "\x1bOQ"},
+    {terminfo::string::kf3, scan::f1 + 2, "\x1bOR"},     {terminfo::string::kf4, scan::f1 + 3, "\x1bOS"},      {terminfo::string::kf5, scan::f1 + 4, "\x1b[15~"},
+    {terminfo::string::kf6, scan::f1 + 5, "\x1b[17~"},   {terminfo::string::kf7, scan::f1 + 6, "\x1b[18~"},    {terminfo::string::kf8, scan::f1 + 7, "\x1b[19~"},
+    {terminfo::string::kf9, scan::f1 + 8, "\x1b[20~"},   {terminfo::string::kf10, scan::f1 + 9, "\x1b[21~"},   {terminfo::string::kf11, scan::f11, "\x1b[23~"},
+    {terminfo::string::kf12, scan::f12, "\x1b[24~"},
 }};
 // clang-format on
 
@@ -48,16 +104,6 @@ constexpr std::array<std::string_view, 2> terms_without_mouse = {"dumb", "linux"
 constexpr std::array<std::string_view, 13> dialect_families = {"kitty", "alacritty", "foot",    "ghostty", "wezterm",
                                                                "st",    "rxvt",      "konsole", "vte",     "gnome",
                                                                "tmux",  "screen",    "xterm"};
-
-// The terminfo layer, defined at the end of this file: <term.h> defines a macro for every
-// capability name (columns, lines, buttons, ...), so nothing may follow it but these.
-namespace terminfo {
-enum class entry : std::uint8_t { found, not_found, hardcopy };
-entry load(int fd);
-std::optional<std::string> text(const char* capability);
-bool flag(const char* capability);
-int number(const char* capability);
-}  // namespace terminfo
 
 // Raw mode leaves the tty's output processing as the user had it, so what a line feed does on the
 // way out is read from there: the presenter may then go down a row without a carriage return.
@@ -89,14 +135,14 @@ constexpr std::string_view csi_cursor_forward = "\x1b[%p1%dC";
 
 // A parameterised capability, parsed once here; empty when terminfo lacks it, or when it asks for
 // anything but the numbers it is given (a string there would be read from a number).
-capability_template parameterised(const char* capability, int parameters) {
+capability_template parameterised(terminfo::string capability, int parameters) {
     const std::optional<std::string> value = terminfo::text(capability);
     if (!value) return {};
     return capability_template::of(*value, parameters);
 }
 
 // A capability sent as it stands; none when it asks for parameters, which it is never given.
-std::optional<std::string> plain(const char* capability) {
+std::optional<std::string> plain(terminfo::string capability) {
     std::optional<std::string> value = terminfo::text(capability);
     if (value && capability_template::asks_for_parameters(*value)) return std::nullopt;
     return value;
@@ -111,37 +157,39 @@ std::string park_after(std::string move_to_labels) { return move_to_labels + '\n
 terminal_profile from_terminfo(bool utf8, std::string_view term) {
     terminal_profile profile;
     terminal_caps& caps = profile.caps;
-    caps.colors = std::max(0, terminfo::number("colors"));
+    caps.colors = std::max(0, terminfo::colours());
     caps.utf8 = utf8;
     // A cup that cannot be used leaves the common form, which the presenter falls back on.
-    caps.move_cursor = parameterised("cup", 2);
-    caps.column_address = parameterised("hpa", 1);
-    caps.row_address = parameterised("vpa", 1);
-    caps.cursor_forward = parameterised("cuf", 1);
-    caps.cursor_right = plain("cuf1").value_or("");
-    caps.carriage_return = plain("cr").value_or("");
-    caps.cursor_down = plain("cud1").value_or("");
-    caps.back_color_erase = terminfo::flag("bce");
-    caps.erase_chars = parameterised("ech", 1);
-    caps.clear_to_eol = plain("el").value_or("");
-    caps.repeat_char = parameterised("rep", 2);
-    caps.acs_chars = terminfo::text("acsc").value_or("");
-    caps.enter_acs = plain("smacs").value_or("");
-    caps.exit_acs = plain("rmacs").value_or("");
+    caps.move_cursor = parameterised(terminfo::string::cup, 2);
+    caps.column_address = parameterised(terminfo::string::hpa, 1);
+    caps.row_address = parameterised(terminfo::string::vpa, 1);
+    caps.cursor_forward = parameterised(terminfo::string::cuf, 1);
+    caps.cursor_right = plain(terminfo::string::cuf1).value_or("");
+    caps.carriage_return = plain(terminfo::string::cr).value_or("");
+    caps.cursor_down = plain(terminfo::string::cud1).value_or("");
+    caps.back_color_erase = terminfo::back_colour_erase();
+    caps.erase_chars = parameterised(terminfo::string::ech, 1);
+    caps.clear_to_eol = plain(terminfo::string::el).value_or("");
+    caps.repeat_char = parameterised(terminfo::string::rep, 2);
+    caps.acs_chars = terminfo::text(terminfo::string::acsc).value_or("");
+    caps.enter_acs = plain(terminfo::string::smacs).value_or("");
+    caps.exit_acs = plain(terminfo::string::rmacs).value_or("");
 
     for (const terminfo_key& key : terminfo_keys)
         if (std::optional<std::string> sequence = terminfo::text(key.capability))
             profile.keys.push_back({std::move(*sequence), pc_key{true, key.scan}});
-    profile.reports_mouse = terminfo::text("kmous").has_value() || term_reports_mouse(term);
-    if (terminfo::number("cols") > 0 && terminfo::number("lines") > 0) {
-        profile.assumed_columns = terminfo::number("cols");
-        profile.assumed_rows = terminfo::number("lines");
+    profile.reports_mouse = terminfo::text(terminfo::string::kmous).has_value() || term_reports_mouse(term);
+    const int entry_columns = terminfo::columns_of_entry();
+    const int entry_lines = terminfo::lines_of_entry();
+    if (entry_columns > 0 && entry_lines > 0) {
+        profile.assumed_columns = entry_columns;
+        profile.assumed_rows = entry_lines;
     }
-    profile.enable_acs = plain("enacs").value_or("");
-    profile.keypad_on = plain("smkx").value_or("");
-    profile.keypad_off = plain("rmkx").value_or("");
-    profile.cursor_off = plain("civis").value_or(std::string(common::cursor_hidden));
-    profile.cursor_on = plain("cnorm").value_or(std::string(common::cursor_shown));
+    profile.enable_acs = plain(terminfo::string::enacs).value_or("");
+    profile.keypad_on = plain(terminfo::string::smkx).value_or("");
+    profile.keypad_off = plain(terminfo::string::rmkx).value_or("");
+    profile.cursor_off = plain(terminfo::string::civis).value_or(std::string(common::cursor_hidden));
+    profile.cursor_on = plain(terminfo::string::cnorm).value_or(std::string(common::cursor_shown));
     const capability_template& cup = caps.move_cursor ? caps.move_cursor : capability_template::of(csi_cursor_to, 2);
     profile.park_cursor = park_after(cup(screen_rows - 2, 0));
     return profile;
@@ -247,7 +295,7 @@ terminal_profile terminal_profile::probe(int in_fd, int out_fd) {
             break;
         case terminfo::entry::hardcopy: return refused_for(refusal::no_addressing, term);
         case terminfo::entry::found: {
-            if (!terminfo::text("cup")) return refused_for(refusal::no_addressing, term);
+            if (!terminfo::text(terminfo::string::cup)) return refused_for(refusal::no_addressing, term);
             profile = from_terminfo(locale_is_utf8(), term);
             break;
         }
@@ -371,15 +419,68 @@ std::string without_padding(std::string_view value) {
     return out;
 }
 
-std::optional<std::string> text(const char* capability) {
-    const char* value = tigetstr(capability);
+// Straight from the entry the library loaded: tigetstr would compare the name with each it knows.
+const char* raw(string capability) {
+    switch (capability) {
+        case string::cup: return cursor_address;
+        case string::hpa: return column_address;
+        case string::vpa: return row_address;
+        case string::cuf: return parm_right_cursor;
+        case string::cuf1: return cursor_right;
+        case string::cr: return carriage_return;
+        case string::cud1: return cursor_down;
+        case string::ech: return erase_chars;
+        case string::el: return clr_eol;
+        case string::rep: return repeat_char;
+        case string::acsc: return acs_chars;
+        case string::smacs: return enter_alt_charset_mode;
+        case string::rmacs: return exit_alt_charset_mode;
+        case string::enacs: return ena_acs;
+        case string::smkx: return keypad_xmit;
+        case string::rmkx: return keypad_local;
+        case string::civis: return cursor_invisible;
+        case string::cnorm: return cursor_normal;
+        case string::kmous: return key_mouse;
+        case string::kcuu1: return key_up;
+        case string::kcud1: return key_down;
+        case string::kcub1: return key_left;
+        case string::kcuf1: return key_right;
+        case string::khome: return key_home;
+        case string::kend: return key_end;
+        case string::kpp: return key_ppage;
+        case string::knp: return key_npage;
+        case string::kich1: return key_ic;
+        case string::kdch1: return key_dc;
+        case string::kf1: return key_f1;
+        case string::kf2: return key_f2;
+        case string::kf3: return key_f3;
+        case string::kf4: return key_f4;
+        case string::kf5: return key_f5;
+        case string::kf6: return key_f6;
+        case string::kf7: return key_f7;
+        case string::kf8: return key_f8;
+        case string::kf9: return key_f9;
+        case string::kf10: return key_f10;
+        case string::kf11: return key_f11;
+        case string::kf12: return key_f12;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> text(string capability) {
+    if (cur_term == nullptr) return std::nullopt;
+    const char* value = raw(capability);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') return std::nullopt;
     return without_padding(value);
 }
 
-bool flag(const char* capability) { return tigetflag(capability) > 0; }
+// A flag that is absent or cancelled is false; a number that is, -1, as tigetnum has them.
+bool back_colour_erase() { return cur_term != nullptr && back_color_erase > 0; }
 
-int number(const char* capability) { return tigetnum(capability); }
+int number_or_absent(int value) { return value >= 0 ? value : -1; }
+int colours() { return cur_term != nullptr ? number_or_absent(max_colors) : -1; }
+int columns_of_entry() { return cur_term != nullptr ? number_or_absent(columns) : -1; }
+int lines_of_entry() { return cur_term != nullptr ? number_or_absent(lines) : -1; }
 
 }  // namespace terminfo
 }  // namespace
