@@ -17,13 +17,20 @@ file(REMOVE_RECURSE "${stage}")
 set(top "${stage}/${name}")
 file(INSTALL "${PROGRAM}" "${SOURCE_DIR}/README.md" "${SOURCE_DIR}/LICENSE" DESTINATION "${top}")
 
-set(ENV{SOURCE_DATE_EPOCH} "${release_time}")
-string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
+# zip itself, not CMake's archiver, which stores each file's change time as well. The times are the
+# release's, and in UTC: a zip holds local times. -X: no owners or extra times, -D: no folder entries.
+find_program(ZIP zip)
+if(NOT ZIP)
+  message(FATAL_ERROR "make dist-windows needs zip: install the Debian package zip")
+endif()
+set(files "${name}/qlhelp.exe" "${name}/README.md" "${name}/LICENSE")
+foreach(file ${files})
+  execute_process(COMMAND touch -d "@${release_time}" "${stage}/${file}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 set(zip "${OUT_DIR}/${name}.zip")
 file(REMOVE "${zip}" "${zip}.sha256")
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip "--mtime=${mtime}" --
-          "${name}/qlhelp.exe" "${name}/README.md" "${name}/LICENSE"
+  COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 "${ZIP}" -X -D -q "${zip}" ${files}
   WORKING_DIRECTORY "${stage}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "could not pack ${zip}")
