@@ -1,5 +1,6 @@
 // Figures of the page, not tests (make bench-web): the sizes of what a browser loads, the time from
-// navigation to the first screen beside a blank page's load and the module's compile, the time from
+// navigation to the first screen beside a blank page's load and the module's compile, the first screen
+// painted beside a static copy of it (from disk and served), the time from
 // a key to the screen handed to the page, and the CPU an idle page takes, beside a blank page's.
 //
 //   node bench/web_bench.js WEB_BUILD
@@ -16,6 +17,7 @@ const { serve } = require('../scripts/serve-web');
 const build = path.resolve(process.argv[2] || 'build-web');
 const LOADS = 21;
 const KEYS = 60;
+const PAINTS = 41;
 
 // gzip -9 as a server would compress it ahead of time; zlib's where gzip is not there.
 function gzipSize(file, data) {
@@ -33,9 +35,9 @@ const median = (values) => {
 const bytes = (n) => n.toLocaleString('en-US') + ' B';
 const ms = (v) => v.toFixed(2) + ' ms';
 
-async function loads(browser, url, expression) {
+async function loads(browser, url, expression, count = LOADS) {
   const times = [];
-  for (let i = 0; i < LOADS; ++i) {
+  for (let i = 0; i < count; ++i) {
     const page = await browser.newPage();
     await page.navigate(url);
     times.push(await page.evaluate(expression));
@@ -88,6 +90,21 @@ async function main() {
   })()`));
   await copy.close();
   const staticScreen = await loads(browser, pathToFileURL(path.join(blank, 'screen.html')).href, 'laidOut');
+  // The screen painted: the largest paint's time, which is the screen's, for the page and its static copy
+  // alike, from disk and served. Paint times come in steps of a few milliseconds: more loads.
+  const painted = `new Promise((resolve) => {
+    let last;
+    new PerformanceObserver((list) => { for (const e of list.getEntries()) last = e; }).observe({ type: 'largest-contentful-paint', buffered: true });
+    const settled = () => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => resolve(last ? last.startTime : NaN), 50)));
+    (window.qlhelp ? qlhelp.ready.then(() => qlhelp.run.whenIdle()) : Promise.resolve()).then(settled);
+  })`;
+  const copySite = await serve(blank, { files: ['screen.html'] });
+  const paints = {
+    file: [await loads(browser, pathToFileURL(path.join(build, 'qlhelp.html')).href, painted, PAINTS),
+      await loads(browser, pathToFileURL(path.join(blank, 'screen.html')).href, painted, PAINTS)],
+    http: [await loads(browser, site.url, painted, PAINTS), await loads(browser, copySite.url + 'screen.html', painted, PAINTS)],
+  };
+  copySite.server.close();
   const firstHttp = await loads(browser, site.url, first);
   const firstFile = await loads(browser, pathToFileURL(path.join(build, 'qlhelp.html')).href, first);
   for (const [how, value, floor] of [['HTTP 127.0.0.1, index.html', firstHttp, blankHttp], ['file://, qlhelp.html', firstFile, blankFile]]) {
@@ -97,6 +114,10 @@ async function main() {
       '<= 1.5x (' + ms(goal) + ')', value <= goal ? 'pass' : 'miss');
   }
   row('the same screen as a static page, file://: laid out', ms(staticScreen), '', '', '', '');
+  for (const [how, [page, copy]] of [['file://, qlhelp.html', paints.file], ['HTTP 127.0.0.1, index.html', paints.http]]) {
+    row('the first screen painted, ' + how + ' (median of ' + PAINTS + ')', ms(page), 'its static copy ' + ms(copy),
+      (page / copy).toFixed(2) + 'x', '<= 1.3x', page <= 1.3 * copy ? 'pass' : 'miss');
+  }
 
   // A key's keydown to the screen handed to the page, one Down at a time.
   const page = await browser.newPage();

@@ -43,11 +43,13 @@ function page(csp, scripts) {
 }
 
 fs.mkdirSync(outDir, { recursive: true });
-// The script is asked for while the page is still being read, and run once it has been. (A preload of the
-// module would be sooner still, but fails loudly when the file is opened from disk.)
-const served = template.replace('{{CSP}}', () => policy("'self'", "'self'")).replace('{{ICON}}', () => icon)
+// The script is asked for while the page is still being read, and run once it has been; the module is
+// asked for at once beside it, but not from disk, where the browser refuses it (a preload would fail
+// loudly there).
+const early = "if (location.protocol !== 'file:') window.QLHELP_WASM_FETCH = fetch('qlhelp.wasm').catch(function () { return null; });";
+const served = template.replace('{{CSP}}', () => policy("'self' " + hash(early), "'self'")).replace('{{ICON}}', () => icon)
   .replace('{{STYLE}}', () => style)
-  .replace('{{HEAD}}', () => '<script src="qlhelp.js" defer></script>')
+  .replace('{{HEAD}}', () => '<script>' + early + '</script>\n<script src="qlhelp.js" defer></script>')
   .replace('{{SCRIPTS}}', () => '');
 fs.writeFileSync(path.join(outDir, 'index.html'), served);
 fs.writeFileSync(path.join(outDir, 'qlhelp.js'), script);

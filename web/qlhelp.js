@@ -465,21 +465,16 @@
 
   // ---- The page
 
-  // The window's layout size in CSS pixels, as media queries see it: the document's own measures would lay
-  // the page out first, and on a phone innerWidth is the part zoomed to, which may be wider.
+  // The window's layout size in CSS pixels (its width and height in vw and vh): the style sheet turns
+  // them into lengths, which a style recalculation gives without laying the page out (the document's own
+  // measures would lay it out, and on a phone innerWidth is the part zoomed to, which may be wider).
   function viewport() {
-    const across = (feature, guess) => {
-      if (typeof matchMedia !== 'function') return guess;
-      let low = 0;
-      let high = 1 << 15;
-      while (high - low > 1) {
-        const middle = (low + high) >> 1;
-        if (matchMedia('(min-' + feature + ': ' + middle + 'px)').matches) low = middle;
-        else high = middle;
-      }
-      return low;
+    const style = getComputedStyle(document.documentElement);
+    const length = (name, otherwise) => {
+      const value = style.getPropertyValue(name).trim();
+      return /^[\d.]+px$/.test(value) ? parseFloat(value) : otherwise;
     };
-    return { width: across('width', window.innerWidth), height: across('height', window.innerHeight),
+    return { width: length('--view-width', window.innerWidth), height: length('--view-height', window.innerHeight),
       ratio: window.devicePixelRatio || 1 };
   }
 
@@ -507,7 +502,10 @@
       throw new PageProblem('Opened from a file, this page cannot load qlhelp.wasm (the browser refuses it): ' +
         'open qlhelp.html instead, which carries the viewer within it, or serve this folder over HTTP.');
     }
-    const response = await fetch('qlhelp.wasm');
+    // The served page asks for the module as it starts to be read (a failure there is asked again here).
+    const early = global.QLHELP_WASM_FETCH;
+    global.QLHELP_WASM_FETCH = undefined;
+    const response = (early && await early) || await fetch('qlhelp.wasm');
     if (!response.ok) throw new PageProblem('The viewer (qlhelp.wasm) could not be loaded: ' + response.status + ' ' + response.statusText + '.');
     // Compiling while the bytes arrive needs the right type; a server that sends another gets the slow way.
     if ((response.headers.get('Content-Type') || '').split(';')[0].trim() === 'application/wasm') {
@@ -559,7 +557,14 @@
       reading = new Reading(element, region, note, glyphs, chooseTopic);
       // Only now is there a screen to take the keyboard: without the script there is nothing to focus.
       element.tabIndex = 0;
-      fitScreen();
+      // While the page is still being read it has not been laid out, and anything that knows the window's
+      // size would force a layout: then the screen is fitted once laid out, before that frame is painted.
+      if (typeof ResizeObserver === 'function' && document.readyState === 'loading') {
+        const first = new ResizeObserver(() => { first.disconnect(); fitScreen(); });
+        first.observe(element);
+      } else {
+        fitScreen();
+      }
     }
 
     // The browser's zoom, as a factor over the zoom the page opened at: a zoom changes the device pixel
@@ -567,9 +572,10 @@
     // (a move to a display of another scale keeps the CSS size instead). The screen is fitted to the
     // window as it would be unzoomed, so that zooming in makes the text larger and the page scrolls.
     let zoom = 1;
-    let seen = viewport();
+    let seen;
     function trackZoom() {
       const now = viewport();
+      if (!seen) seen = now;
       const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
       if (now.ratio !== seen.ratio && kept(now.width * now.ratio, seen.width * seen.ratio) &&
           kept(now.height * now.ratio, seen.height * seen.ratio)) {
@@ -624,7 +630,25 @@
       run.instantiate();
       if (!screen) makeScreen(run.exports.qlhelp_unicode);
       run.start();
-      if (api.run === run && run.state !== 'ended') element.focus({ preventScroll: true });
+      // The first time only once the first screen has been drawn: focusing lays the page out.
+      const focus = () => { if (api.run === run && run.state !== 'ended') element.focus({ preventScroll: true }); };
+      if (api.runs > 1) {
+        focus();
+        return Promise.resolve();
+      }
+      // (A tab opened in the background draws no frame: it is focused a little later all the same.)
+      return new Promise((resolve) => {
+        let late;
+        const once = () => {
+          if (late === undefined) return;
+          clearTimeout(late);
+          late = undefined;
+          focus();
+          resolve();
+        };
+        late = setTimeout(once, 250);
+        requestAnimationFrame(() => setTimeout(once));
+      });
     }
 
     async function useFile(file) {
@@ -718,7 +742,7 @@
         settings = fromAddress;
         settingsName = 'from the address (' + fromAddress.length + ' bytes)';
       }
-      startRun();
+      return startRun();
     }, (problem) => {
       say(problem instanceof PageProblem ? problem.message : 'The viewer could not be started: ' + problem.message);
       bar.querySelector('#pick').hidden = true;
