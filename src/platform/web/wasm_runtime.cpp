@@ -40,6 +40,9 @@ void* heap_allocate(std::size_t bytes) {
 // libc++ calls it where a range check fails (std::string_view::substr): the run traps.
 extern "C" void abort() { __builtin_trap(); }
 
+// A run ends by the page's exit, or with its instance, without running destructors: none is recorded.
+extern "C" int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+
 void* operator new(std::size_t bytes) { return platform::web::heap_allocate(bytes); }
 void* operator new[](std::size_t bytes) { return platform::web::heap_allocate(bytes); }
 // Nothing is given back: the instance goes as a whole.
