@@ -2,8 +2,6 @@
 // records into the console (a test driver, a remote session) sets the scan code as it likes.
 #include "platform/windows/console_keys.h"
 
-#include <array>
-
 #include "platform/host/cp437.h"
 #include "platform/host/pc_key_codes.h"
 
@@ -54,34 +52,40 @@ std::uint8_t named_key_scan(std::uint16_t key) {
     }
 }
 
-// Alt with a key of the main block gives the key's place on the PC keyboard: its scan code, the
-// digit row's 120..131, and Backspace, Tab and Enter their own; the key with Shift is the same key.
-// Virtual-key codes name the keys by their place on a US layout.
-std::optional<pc_key> alt_key(std::uint16_t key) {
-    // The PC's scan codes of the letters A..Z.
-    static constexpr std::array<std::uint8_t, 26> letters = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (key >= vk::letter_a && key <= vk::letter_z) return extended(letters[key - vk::letter_a]);
-    if (key >= vk::digit_0 + 1 && key <= vk::digit_9) return extended(static_cast<std::uint8_t>(120 + key - 0x31));
+// The character a key of the main block types on a US layout, unshifted, by which the shared table
+// knows its place on the PC keyboard; 0 for any other key. Virtual-key codes name the keys so.
+char us_character(std::uint16_t key) {
+    if (key >= vk::letter_a && key <= vk::letter_z) return static_cast<char>('a' + (key - vk::letter_a));
+    if (key >= vk::digit_0 && key <= vk::digit_9) return static_cast<char>('0' + (key - vk::digit_0));
     switch (key) {
-        case vk::digit_0: return extended(129);
-        case 0xBD: return extended(130);  // - _
-        case 0xBB: return extended(131);  // = +
-        case 0xDB: return extended(26);   // [ {
-        case 0xDD: return extended(27);   // ] }
-        case 0xBA: return extended(39);   // ; :
-        case 0xDE: return extended(40);   // ' "
-        case 0xC0: return extended(41);   // ` ~
-        case 0xDC: return extended(43);   // \ |
-        case 0xBC: return extended(51);   // , <
-        case 0xBE: return extended(52);   // . >
-        case 0xBF: return extended(53);   // / ?
+        case 0xBA: return ';';
+        case 0xBB: return '=';
+        case 0xBC: return ',';
+        case 0xBD: return '-';
+        case 0xBE: return '.';
+        case 0xBF: return '/';
+        case 0xC0: return '`';
+        case 0xDB: return '[';
+        case 0xDC: return '\\';
+        case 0xDD: return ']';
+        case 0xDE: return '\'';
+        default: return 0;
+    }
+}
+
+// Alt with a key of the main block gives the key's place on the PC keyboard (the shared table), and
+// Backspace, Tab and Enter codes of their own; the key with Shift is the same key.
+std::optional<pc_key> alt_key(std::uint16_t key) {
+    switch (key) {
         case vk::backspace: return extended(scan::alt_backspace);
         case vk::tab: return extended(scan::alt_tab);
         case vk::enter: return extended(scan::alt_enter);
         case vk::space: return ordinary(' ');
-        default: return std::nullopt;
+        default: break;
     }
+    const std::uint8_t code = host::alt_code(static_cast<unsigned char>(us_character(key)));
+    if (code == 0) return std::nullopt;
+    return extended(code);
 }
 
 }  // namespace
