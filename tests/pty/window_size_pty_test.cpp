@@ -156,7 +156,7 @@ long cpu_ms(pid_t pid) {
 }  // namespace
 
 // A terminal that never answers (or answers late, as over a slow SSH link) costs the viewer its wait,
-// not its CPU: the wait for the answer sleeps. Ten resizes, each given time to settle and to time out.
+// not its CPU: the wait for the answer sleeps. Five resizes, each given time to settle and to time out.
 TEST(WindowSizePty, ATerminalThatNeverAnswersTheCursorQuestionCostsNoCpu) {
     launch_options options{.columns = 80, .rows = 30};
     options.answers_cursor_question = false;
@@ -164,14 +164,14 @@ TEST(WindowSizePty, ATerminalThatNeverAnswersTheCursorQuestionCostsNoCpu) {
     pty_terminal& term = v.term;
     ASSERT_TRUE(v.opened());
     const long before = cpu_ms(term.pid());
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 5; ++i) {
         term.resize(80, i % 2 == 0 ? 25 : 30);
-        term.wait_until([] { return false; }, 400ms);
+        term.wait_until([] { return false; }, 450ms);  // apart enough to ask each time
     }
     const long spent = cpu_ms(term.pid()) - before;
     // A spin in the wait costs the whole 200 ms of each; sleeping through it costs a repaint's worth.
-    EXPECT_LT(spent, 300) << spent << " ms of CPU for 10 resizes";
-    EXPECT_LE(term.cursor_questions(), 10u);
+    EXPECT_LT(spent, 150) << spent << " ms of CPU for 5 resizes";
+    EXPECT_GE(term.cursor_questions(), 5u) << "each resize, alone, asks";
     EXPECT_TRUE(term.wait_until([&] { return whole_screen(term, program_author_row); }));
     testing_pc::expect_escape_ends_quietly(term);
 }

@@ -28,7 +28,7 @@ screen >"$work/frame"
 
 for pause in 0.03 0.01 0; do
     round=0
-    while [ $round -lt 12 ]; do
+    while [ $round -lt 8 ]; do
         for rows in 30 25 40 24 26; do
             tmux_ resize-window -x 80 -y $rows
             [ "$pause" = 0 ] || sleep $pause

@@ -35,7 +35,7 @@ run_case() {  # name, start size, then the sizes in turn (the last one the start
     screen >"$work/frame"
     for size in "$@"; do
         tmux_ resize-window -x "${size%x*}" -y "${size#*x}"
-        sleep 0.4
+        sleep 0.25
     done
     wait_for alone "${start#*x}" || {
         cat "$work/now" >&2
