@@ -5,7 +5,9 @@ namespace platform::host {
 bool key_queue::push(const pc_key& key) {
     const bool is_escape = !key.extended && key.code == escape_code;
     if (size_ >= (is_escape ? slots : capacity)) return false;
-    ring_[(first_ + size_) % slots] = key;
+    const std::size_t slot = (first_ + size_) % slots;
+    ring_[2 * slot] = key.extended ? 1 : 0;
+    ring_[2 * slot + 1] = key.code;
     ++size_;
     return true;
 }
@@ -16,7 +18,7 @@ std::uint8_t key_queue::pop_byte() {
         second_byte_ = false;
         return scan_;
     }
-    const pc_key key = ring_[first_];
+    const pc_key key{ring_[2 * first_] != 0, ring_[2 * first_ + 1]};
     first_ = (first_ + 1) % slots;
     --size_;
     if (!key.extended) return key.code;

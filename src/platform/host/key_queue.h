@@ -29,7 +29,9 @@ public:
 private:
     static constexpr std::size_t slots = capacity + 1;
 
-    std::array<pc_key, slots> ring_{};
+    // Two bytes a key, whether it is extended and its code. A slot is written before it is read, so
+    // the ring is never cleared: clearing its 16 KiB was a noticeable part of the start.
+    std::array<std::uint8_t, 2 * slots> ring_;
     std::size_t first_ = 0;
     std::size_t size_ = 0;
     bool second_byte_ = false;  // the scan code of the key last begun is still to come

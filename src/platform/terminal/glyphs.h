@@ -20,16 +20,21 @@ struct glyph {
     bool repeatable = false;  // one character that a repeat ("the preceding character again") takes whole
 };
 
+using glyph_table = std::array<glyph, 256>;
+using look_table = std::array<std::uint8_t, 256>;
+
 // Which character set the terminal is in, as far as is known.
 enum class charset : std::uint8_t { unknown, normal, line_drawing };
 
 class glyphs {
 public:
     explicit glyphs(const terminal_caps& caps);
+    glyphs(const glyphs& other);
+    glyphs& operator=(const glyphs& other);
 
-    const glyph& of(int code) const { return table_[static_cast<std::size_t>(code & 0xFF)]; }
+    const glyph& of(int code) const { return (*table_)[static_cast<std::size_t>(code & 0xFF)]; }
     // Equal for codes that show the same glyph: the lowest code that shows it.
-    std::uint8_t look(int code) const { return look_[static_cast<std::size_t>(code & 0xFF)]; }
+    std::uint8_t look(int code) const { return (*look_)[static_cast<std::size_t>(code & 0xFF)]; }
     // The locale is not UTF-8 and terminfo offers a line-drawing set: the sets are switched.
     bool switches_sets() const { return switches_; }
 
@@ -42,8 +47,12 @@ public:
     charset after(charset from, const glyph& g) const;
 
 private:
-    std::array<glyph, 256> table_{};
-    std::array<std::uint8_t, 256> look_{};
+    // A UTF-8 locale's tables are constant; the others are worked out here from the terminal's
+    // line-drawing set.
+    glyph_table own_table_{};
+    look_table own_look_{};
+    const glyph_table* table_ = &own_table_;
+    const look_table* look_ = &own_look_;
     bool switches_ = false;
     std::string enter_;
     std::string exit_;

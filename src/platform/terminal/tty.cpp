@@ -219,13 +219,17 @@ void install(int number, void (*handler)(int), int flags) {
     sigaction(number, &action, nullptr);
 }
 
-bool has_default_action(int number) {
-    struct sigaction now {};
-    return sigaction(number, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
-}
-
+// In one call where the default is in place, as it nearly always is: what was there before is put
+// back when it was not the default (a signal the parent ignored). Called with every signal blocked,
+// so none meets the handler where it does not belong; an ignored one that came meanwhile is dropped
+// when its SIG_IGN is back, as it would have been.
 void install_over_default(int number) {
-    if (has_default_action(number)) install(number, die_by_signal, 0);
+    struct sigaction action {};
+    action.sa_handler = die_by_signal;
+    sigfillset(&action.sa_mask);
+    struct sigaction before {};
+    if (sigaction(number, &action, &before) != 0) return;
+    if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) sigaction(number, &before, nullptr);
 }
 
 // Closes what acquire() opened, so nothing is left open at the end.
@@ -291,6 +295,7 @@ void install_ending_handlers() {
     terminal.ending_handlers_installed = true;
     for (int number : ending_signals) install(number, end_on_signal, 0);
     for (int number : fatal_signals) install(number, die_by_signal, 0);
+    const signals_blocked blocked;
     for (int number : other_deadly_signals) install_over_default(number);
 #ifdef SIGRTMIN
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install_over_default(number);
