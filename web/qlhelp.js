@@ -356,12 +356,10 @@
     // at any scale.
     fit(width, height, deviceRatio) {
       const m = this.metrics;
-      let size = Math.max(LEAST_FONT_PX, Math.floor(Math.min(width / (COLUMNS * m.width), height / (ROWS * m.height))));
-      const rowPixels = (px) => Math.max(1, Math.floor(px * m.height * deviceRatio - 1));
-      const row = rowPixels(size) / deviceRatio;
+      const size = Math.max(LEAST_FONT_PX, Math.floor(Math.min(width / (COLUMNS * m.width), height / (ROWS * m.height))));
+      const row = Math.max(1, Math.floor(size * m.height * deviceRatio - 1)) / deviceRatio;
       this.element.style.fontSize = size + 'px';
       this.element.style.lineHeight = row + 'px';
-      return size;
     }
   }
 
@@ -592,8 +590,7 @@
     function fitScreen() {
       trackZoom();
       fittedBarHeight = barHeight;
-      api.fontSize = screen.fit(seen.width * zoom - 16, seen.height * zoom - barHeight - 16, seen.ratio);
-      api.zoom = zoom;
+      screen.fit(seen.width * zoom - 16, seen.height * zoom - barHeight - 16, seen.ratio);
     }
 
     // A topic picked in the list box as a click on its name picks it.
