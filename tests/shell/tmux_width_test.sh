@@ -12,7 +12,8 @@ screen() { tmux_ capture-pane -p; }
 title_shown() { screen | sed -n 4p | cut -c34-63 | grep -qx 'Quillory Ledgers Extended HELP'; }
 note_shown() { screen | grep -q 'needs 80x24'; }
 
-# The screen is the viewer's and blanks: every cell as when it opened, or blank; its words once each.
+# The screen is the viewer's and blanks: every cell of the window's first ROWS rows (and 80 columns) as
+# when it opened, or blank; its words once each.
 alone() {
     screen >"$work/now"
     [ "$(stray_cells "$work/frame" "$work/now" "$1")" = 0 ] || return 1
@@ -23,9 +24,9 @@ alone() {
     done
 }
 
-run_case() {  # name, start size, then the sizes in turn (the last one the start's)
-    name=$1 start=$2
-    shift 2
+run_case() {  # name, pause between resizes, start size, then the sizes in turn (the last one the start's)
+    name=$1 pause=$2 start=$3
+    shift 3
     tmux_ kill-server 2>/dev/null || true
     rm -f "$work/status"
     tmux_ -f "$work/tmux.conf" new-session -d -x "${start%x*}" -y "${start#*x}" \
@@ -35,18 +36,19 @@ run_case() {  # name, start size, then the sizes in turn (the last one the start
     screen >"$work/frame"
     for size in "$@"; do
         tmux_ resize-window -x "${size%x*}" -y "${size#*x}"
-        sleep 0.25
+        sleep "$pause"
     done
-    wait_for alone "${start#*x}" || {
+    wait_for alone "${size#*x}" || {
         cat "$work/now" >&2
-        fail "$name: $(stray_cells "$work/frame" "$work/now" "${start#*x}") stray cells once back at $start"
+        fail "$name: $(stray_cells "$work/frame" "$work/now" "${size#*x}") stray cells at $size"
     }
     tmux_ send-keys Escape
     wait_for test -s "$work/status" || fail "$name: Escape did not end the program"
     [ "$(cat "$work/status")" = 0 ] || fail "$name: exit status $(cat "$work/status"), expected 0"
 }
 
-run_case "shrunk to the note and grown back" 80x24 70x20 80x24
-run_case "a corner dragged out and back" 80x25 100x30 80x25
-run_case "narrower, then wider" 100x30 80x30 120x30 100x30
+run_case "shrunk to the note and grown back" 0.25 80x24 70x20 80x24
+run_case "a corner dragged out and back" 0.25 80x25 100x30 80x25
+run_case "a corner dragged out, slowly" 0.6 80x25 100x30
+run_case "narrower, then wider" 0.25 100x30 80x30 120x30 100x30
 echo "PASS: tmux width test"

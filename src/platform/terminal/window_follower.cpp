@@ -41,7 +41,7 @@ bool window_follower::prepare_screen(std::string& out) {
     painted_columns_ = columns_;
     const bool lost = std::exchange(clear_window_, false);
     if (!after_note && !rewrapped && !lost) return false;
-    clear_rows(lost ? rows_ : std::min(rows_, host::text_rows), out);
+    clear_rows(lost || rewrapped ? rows_ : std::min(rows_, host::text_rows), out);
     return true;
 }
 

@@ -2,9 +2,9 @@
 // screen and the size note. Where the cursor waits between frames (the window's last row, which a
 // terminal that shrinks keeps in view) and, once resizes have settled, where the terminal says it is
 // now tell what a change of height moved, which is scrolled back so the repaint lands on the cells
-// drawn before. A change of width rewraps the terminal's rows and the note's leaves its cells behind,
-// so after either the rows the screen covers are cleared before it is drawn again. Writes nothing
-// itself: each step appends the bytes it needs.
+// drawn before. A change of width rewraps the terminal's rows, anywhere in the window, so every row of
+// the window is cleared before the screen is drawn again; after the note, the rows the screen covers.
+// Writes nothing itself: each step appends the bytes it needs.
 #pragma once
 
 #include <chrono>
@@ -33,10 +33,10 @@ public:
 
     // The note, when it is not shown as it should be, with the cursor parked after it.
     void show_note(std::string& out);
-    // Before the screen is drawn: the note's cells blanked, and after a change of width or the note,
-    // every row the screen covers cleared (every row of the window, where a resize moved them to
-    // where the answer cannot tell). True when rows were cleared: every written cell is then
-    // to be drawn again.
+    // Before the screen is drawn: the note's cells blanked; after the note, every row the screen covers
+    // cleared, and every row of the window after a change of width or where a resize moved the rows to
+    // where the answer cannot tell. True when rows were cleared: every written cell is then to be drawn
+    // again.
     bool prepare_screen(std::string& out);
     // Where the cursor waits between frames.
     void park(std::string& out);
