@@ -569,18 +569,34 @@
     // ratio and shrinks the window's CSS size by as much, while the window keeps its size on the display
     // (a move to a display of another scale keeps the CSS size instead). The screen is fitted to the
     // window as it would be unzoomed, so that zooming in makes the text larger and the page scrolls.
+    // The tab keeps what it was last fitted at, so that a page reloaded while zoomed stays zoomed.
     let zoom = 1;
     let seen;
+    const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
+    function zoomed(now, before, zoomBefore) {
+      if (now.ratio === before.ratio || !kept(now.width * now.ratio, before.width * before.ratio) ||
+          !kept(now.height * now.ratio, before.height * before.ratio)) return zoomBefore;
+      const factor = zoomBefore * now.ratio / before.ratio;
+      return Math.abs(factor - 1) < 0.01 ? 1 : factor;
+    }
     function trackZoom() {
       const now = viewport();
-      if (!seen) seen = now;
-      const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
-      if (now.ratio !== seen.ratio && kept(now.width * now.ratio, seen.width * seen.ratio) &&
-          kept(now.height * now.ratio, seen.height * seen.ratio)) {
-        zoom *= now.ratio / seen.ratio;
-        if (Math.abs(zoom - 1) < 0.01) zoom = 1;
+      if (!seen) {
+        try {
+          const last = JSON.parse(sessionStorage.getItem('qlhelp-fitted') || 'null');
+          if (last && last.width > 0 && last.height > 0 && last.ratio > 0 && last.zoom > 0) zoom = zoomed(now, last, last.zoom);
+        } catch (e) {
+          // No storage here (a page from disk in some browsers): the zoom the page opens at counts as none.
+        }
+        seen = now;
       }
+      zoom = zoomed(now, seen, zoom);
       seen = now;
+      try {
+        sessionStorage.setItem('qlhelp-fitted', JSON.stringify({ ...now, zoom }));
+      } catch (e) {
+        // As above.
+      }
     }
 
     // The bar's height as last laid out (a resize observer says, so fitting never forces a layout); until

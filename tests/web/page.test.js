@@ -363,6 +363,12 @@ test('zoom enlarges the text and the page scrolls; a narrow window keeps 12 px a
     assert.ok(zoomed.scrollHeight > zoomed.height, 'the page scrolls to the rest: ' + JSON.stringify(zoomed));
     assert.ok(zoomed.barLeft >= 0 && zoomed.barRight <= zoomed.width, 'the bar within the window: ' + JSON.stringify(zoomed));
   }
+  // Reloaded while zoomed, the page stays as zoomed (the browser keeps the zoom, the tab what it was).
+  await resize(700, 450, 2);
+  await page.navigate(pageFile(testBuild));
+  await page.evaluate('qlhelp.ready');
+  const reloaded = await measure();
+  assert.equal(reloaded.size * reloaded.ratio, 2 * plain.size, 'reloaded at 200%: ' + JSON.stringify(reloaded));
   const back = await resize(1400, 900, 1);
   assert.equal(back.size, plain.size, 'back at 100%, the size it had');
   // A phone's width: 12 px at the least, every row one line of 80 columns, the page panning across.
