@@ -362,7 +362,7 @@ std::size_t capability_template::size(int first, int second) const {
 void capability_template::append_pieces(std::string& out, int first, int second) const {
     for (const piece& p : pieces_) {
         if (p.size > 0) {
-            out.append(text_, p.at, p.size);
+            out.append(text_.data() + p.at, p.size);
             continue;
         }
         const int n = number_of(p, first, second);

@@ -208,6 +208,13 @@ int cursor_moves::cup_cost(int row, int column) const {
 
 void cursor_moves::append(int from_row, int from_column, int row, int column, std::string& out) const {
     if (from_row == row && from_column == column && column >= 0) return;
+    // Along the row, the plan is known: cup, unless the move along is shorter, as plan() would weigh it.
+    if (from_row == row && from_row >= 0) {
+        const horizontal_plan along = known_horizontal(from_column, column);
+        if (along.size >= 0 && along.size < cup_cost(row, column)) write_horizontal(along, from_column, column, out);
+        else write_cup(row, column, out);
+        return;
+    }
     write_move(plan(from_row, from_column, row, column), from_row, from_column, row, column, out);
 }
 

@@ -73,6 +73,14 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         pointer_cell = pointer.row * screen_columns + pointer.column;
 
     const int rows = terminal_rows_ > 0 ? std::min(terminal_rows_, screen_rows) : screen_rows;
+    // look_of with its tables held here: the loops' byte stores would otherwise have them read again
+    // for every cell.
+    const std::array<pen, 256>& pen_table = pens_.table();
+    const look_table& glyph_looks = glyphs_.looks();
+    const auto look = [&pen_table, &glyph_looks](std::uint16_t word) {
+        const pen& p = pen_table[word >> 8];
+        return static_cast<std::uint32_t>(p.key) << 8 | glyph_looks[p.blank ? ' ' : word & 0xFF];
+    };
     row_cells r;
     for (int row = 0; row < rows; ++row) {
         const auto first = static_cast<std::size_t>(row * screen_columns);
@@ -107,12 +115,16 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
             r.target[c] = pointer.over(cells[i]);
             r.dirty[c] = r.written[c] & (shown_[i] == 0 || shadow_[i] != r.target[c] ? 1 : 0);
         }
-        // A cell that changed but looks the same as before is not sent.
+        // A cell that changed but looks the same as before is not sent. Nothing reads the looks of the
+        // cells before the row's first change.
+        const int first_change = next_dirty(r, 0);
+        if (first_change >= screen_columns) continue;
+        for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) r.look[c] = look(r.target[c]);
         bool any = false;
-        for (std::size_t c = 0; c < screen_columns; ++c) {
-            r.look[c] = look_of(r.target[c]);
-            if (r.dirty[c] != 0 && shown_[first + c] != 0 && look_of(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
-            any = any || r.dirty[c] != 0;
+        for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) {
+            if (r.dirty[c] == 0) continue;
+            if (shown_[first + c] != 0 && look(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
+            else any = true;
         }
         if (!any) continue;
         render_row(r, out);
@@ -121,19 +133,50 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
 }
 
 int presenter::next_dirty(const row_cells& r, int from) {
+    // Eight flags at a time over the clean stretches, which are most of a row.
+    while (from < screen_columns && (from & 7) != 0) {
+        if (r.dirty[static_cast<std::size_t>(from)] != 0) return from;
+        ++from;
+    }
+    while (from < screen_columns) {
+        std::uint64_t flags = 0;
+        std::memcpy(&flags, r.dirty.data() + from, 8);
+        if (flags != 0) break;
+        from += 8;
+    }
     while (from < screen_columns && r.dirty[static_cast<std::size_t>(from)] == 0) ++from;
     return from;
 }
 
-// Whether each glyph as it is is the only form for the changed cell at `column`: no repeat can take
-// it with a neighbour that looks the same, and no erase can stand in for it.
-bool presenter::only_literal(const row_cells& r, int column) const {
-    const auto c = static_cast<std::size_t>(column);
-    const std::uint16_t word = r.target[c];
-    const glyph& g = glyph_of(word);
-    if (caps_.back_color_erase && g.blank && pen_of(word).erasable) return false;
-    return !(repeat_ok_ && g.repeatable && c + 1 < screen_columns && r.written[c + 1] != 0 &&
-             r.look[c + 1] == r.look[c]);
+// Sends the changed cells from `column` on, one after another, as long as each glyph as it is is
+// the only form for them: no repeat can take one with a neighbour that looks the same, and no erase
+// can stand in for it. Returns the column after the last one sent (`column` itself: none).
+int presenter::send_literal_run(row_cells& r, int column, std::string& out) {
+    const std::size_t row_start = static_cast<std::size_t>(r.row) * screen_columns;
+    auto c = static_cast<std::size_t>(column);
+    while (c < screen_columns && r.dirty[c] != 0) {
+        const std::uint16_t word = r.target[c];
+        const int attr = word >> 8;
+        const pen& p = pens_.of(attr);
+        const glyph& g = glyphs_.of(p.blank ? ' ' : word & 0xFF);
+        if (caps_.back_color_erase && g.blank && p.erasable) break;
+        if (repeat_ok_ && g.repeatable && c + 1 < screen_columns && r.written[c + 1] != 0 && r.look[c + 1] == r.look[c])
+            break;
+        if (attr != pen_attr_) {
+            pens_.append_change(pen_attr_, attr, out);
+            pen_attr_ = attr;
+        }
+        if (glyphs_.switches_sets()) glyphs_.append_switch(set_, g, out);
+        if (g.size == 1) out.push_back(g.bytes[0]);
+        else out.append(g.bytes.data(), g.size);
+        shadow_[row_start + c] = word;
+        shown_[row_start + c] = 1;
+        ++c;
+    }
+    // After the last column the cursor waits at the margin (or past it, on a wider terminal): its
+    // row is still known, its column is not.
+    if (cursor_column_ >= 0) cursor_column_ = c < screen_columns ? static_cast<int>(c) : -1;
+    return static_cast<int>(c);
 }
 
 void presenter::render_row(row_cells& r, std::string& out) {
@@ -154,16 +197,8 @@ void presenter::render_row(row_cells& r, std::string& out) {
         }
         reach(r, column, out);
         // Where there is nothing to choose, the changed cells go out as they are, one after another.
-        if (only_literal(r, column)) {
-            do {
-                put_cell(r.target[static_cast<std::size_t>(column)], out);
-                const auto cell = static_cast<std::size_t>(r.row * screen_columns + column);
-                shadow_[cell] = r.target[static_cast<std::size_t>(column)];
-                shown_[cell] = 1;
-                ++column;
-            } while (column < screen_columns && r.dirty[static_cast<std::size_t>(column)] != 0 &&
-                     only_literal(r, column));
-            column = next_dirty(r, column);
+        if (const int sent_to = send_literal_run(r, column, out); sent_to > column) {
+            column = next_dirty(r, sent_to);
             continue;
         }
         const chunk c = choose_chunk(r, column);

@@ -69,7 +69,7 @@ private:
     };
 
     void render_row(row_cells& r, std::string& out);
-    bool only_literal(const row_cells& r, int column) const;
+    int send_literal_run(row_cells& r, int column, std::string& out);
     void reach(const row_cells& r, int column, std::string& out);
     chunk choose_chunk(const row_cells& r, int column) const;
     void emit_chunk(const row_cells& r, int column, const chunk& c, std::string& out);
