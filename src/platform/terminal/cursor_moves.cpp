@@ -169,27 +169,35 @@ cursor_moves::horizontal_plan cursor_moves::known_horizontal(int from_column, in
 cursor_moves::move_plan cursor_moves::plan(int from_row, int from_column, int row, int column) const {
     cheapest<move_plan> best;
     best.offer({move_way::cup, {}, 0}, cup_cost(row, column));
-    // A way's own bytes, counted by its writer with no horizontal part, then the part along the row.
-    const auto offer = [&](move_way way, int to_column) {
-        const move_plan p{way, known_horizontal(to_column, column), 0};
-        if (p.then.size < 0) return;
-        const move_plan prefix{way, {}, 0};
-        best.offer(
-            p, p.then.size + measured([&](auto& out) { write_move(prefix, from_row, from_column, row, column, out); }));
+    // A way's own bytes (counted by its writer), then the part along the row (planned once per pair).
+    const auto offer = [&](move_way way, int own_bytes, int to_column) {
+        const horizontal_plan then = known_horizontal(to_column, column);
+        if (then.size >= 0) best.offer({way, then, 0}, own_bytes + then.size);
     };
     if (from_row == row) {
-        offer(move_way::along, from_column);
+        offer(move_way::along, 0, from_column);
     } else if (from_row >= 0) {
+        const int downs = row > from_row ? measured([&](auto& out) { write_downs(row - from_row, out); }) : 0;
         // Down with CR first: where output processing turns LF into CR LF, the column is the same.
-        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row)) offer(move_way::cr_down, 0);
+        if (row > from_row && !caps_.carriage_return.empty() && down_possible(row))
+            offer(move_way::cr_down, static_cast<int>(caps_.carriage_return.size()) + downs, 0);
         // Down alone, where it is known what it does to the column.
         if (row > from_row && (down_returns_ || down_keeps_column_) && down_possible(row))
-            offer(move_way::down, down_returns_ ? 0 : from_column);
-        if (caps_.row_address && measured([&](auto& out) { append_filled(caps_.row_address, out, row); }) > 0)
-            offer(move_way::vpa, from_column);
+            offer(move_way::down, downs, down_returns_ ? 0 : from_column);
+        if (const int vpa = vpa_cost(row); vpa > 0) offer(move_way::vpa, vpa, from_column);
     }
     best.way.size = best.size;
     return best.way;
+}
+
+int cursor_moves::vpa_cost(int row) const {
+    std::uint8_t& size = vpa_size_[static_cast<std::size_t>(row)];
+    if (size == 0) {
+        const int bytes =
+            caps_.row_address ? measured([&](auto& out) { append_filled(caps_.row_address, out, row); }) : 0;
+        size = static_cast<std::uint8_t>(std::min(bytes, 254) + 1);
+    }
+    return size - 1;
 }
 
 bool cursor_moves::down_possible(int row) const {

@@ -60,6 +60,7 @@ private:
     void write_downs(int count, Out& out) const;
 
     int cup_cost(int row, int column) const;
+    int vpa_cost(int row) const;  // 0: no vpa
 
     terminal_caps caps_;
     bool down_returns_ = false;       // cud1 ends at the start of the next row
@@ -68,6 +69,7 @@ private:
     int terminal_rows_ = 0;
 
     mutable std::array<std::uint8_t, host::text_columns * host::text_rows> cup_size_{};  // 0: not yet known
+    mutable std::array<std::uint8_t, host::text_rows> vpa_size_{};                       // plus one; 0: not yet known
     // The plan of each move along a row, from column -1 (not known) .. 79 to 0 .. 79: its size plus one
     // (0: not yet known; 255: no way, or none that short), and its way. The presenter asks for these
     // again and again while it weighs a row's runs, and every move between rows ends in one. Left

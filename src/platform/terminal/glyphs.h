@@ -35,7 +35,6 @@ public:
     const glyph& of(int code) const { return (*table_)[static_cast<std::size_t>(code & 0xFF)]; }
     // Equal for codes that show the same glyph: the lowest code that shows it.
     std::uint8_t look(int code) const { return (*look_)[static_cast<std::size_t>(code & 0xFF)]; }
-    const look_table& looks() const { return *look_; }
     // The locale is not UTF-8 and terminfo offers a line-drawing set: the sets are switched.
     bool switches_sets() const { return switches_; }
 

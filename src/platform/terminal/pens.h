@@ -30,7 +30,6 @@ public:
     explicit pens(const terminal_caps& caps);
 
     const pen& of(int attr) const { return (*table_)[static_cast<std::size_t>(attr & 0xFF)]; }
-    const std::array<pen, 256>& table() const { return *table_; }
 
     // The bytes that turn the pen of `from_attr` (-1: not known) into that of `attr`: nothing when
     // they look the same, only the parts that differ where that is sure to work.

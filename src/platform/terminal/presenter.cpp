@@ -1,6 +1,7 @@
 #include "platform/terminal/presenter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -15,6 +16,13 @@ presenter::presenter(terminal_caps caps) : caps_(std::move(caps)), pens_(caps_),
         const std::string y = caps_.repeat_char('y', 5);
         repeat_ok_ = x.size() > 1 && x[0] == 'x' && y.size() == x.size() && y[0] == 'y' &&
                      x.compare(1, std::string::npos, y, 1, std::string::npos) == 0;
+    }
+    // Each attribute's part of a look, and whether its character counts: a pen that shows none
+    // looks the same whatever the character.
+    for (int attr = 0; attr < 256; ++attr) {
+        const pen& p = pens_.of(attr);
+        attr_look_[static_cast<std::size_t>(attr)] =
+            static_cast<std::uint32_t>(p.key) << 8 | (p.blank ? glyphs_.look(' ') : shows_character);
     }
 }
 
@@ -32,9 +40,9 @@ const glyph& presenter::glyph_of(std::uint16_t word) const {
 }
 
 std::uint32_t presenter::look_of(std::uint16_t word) const {
-    const pen& p = pen_of(word);
-    const std::uint32_t glyph = glyphs_.look(p.blank ? ' ' : word & 0xFF);
-    return static_cast<std::uint32_t>(p.key) << 8 | glyph;
+    const std::uint32_t base = attr_look_[word >> 8];
+    if ((base & shows_character) == 0) return base;
+    return (base & ~shows_character) | glyphs_.look(word & 0xFF);
 }
 
 // The lengths of ech and of rep after its character, worked out without writing them: 0 where the
@@ -73,14 +81,7 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         pointer_cell = pointer.row * screen_columns + pointer.column;
 
     const int rows = terminal_rows_ > 0 ? std::min(terminal_rows_, screen_rows) : screen_rows;
-    // look_of with its tables held here: the loops' byte stores would otherwise have them read again
-    // for every cell.
-    const std::array<pen, 256>& pen_table = pens_.table();
-    const look_table& glyph_looks = glyphs_.looks();
-    const auto look = [&pen_table, &glyph_looks](std::uint16_t word) {
-        const pen& p = pen_table[word >> 8];
-        return static_cast<std::uint32_t>(p.key) << 8 | glyph_looks[p.blank ? ' ' : word & 0xFF];
-    };
+    const auto look = [this](std::uint16_t word) { return look_of(word); };
     row_cells r;
     for (int row = 0; row < rows; ++row) {
         const auto first = static_cast<std::size_t>(row * screen_columns);
@@ -133,16 +134,14 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
 }
 
 int presenter::next_dirty(const row_cells& r, int from) {
-    // Eight flags at a time over the clean stretches, which are most of a row.
-    while (from < screen_columns && (from & 7) != 0) {
-        if (r.dirty[static_cast<std::size_t>(from)] != 0) return from;
-        ++from;
-    }
-    while (from < screen_columns) {
+    // Eight flags at a time over the clean stretches, which are most of a row; a flag is 0 or 1, so
+    // the first byte set is the first change.
+    for (; from + 8 <= screen_columns; from += 8) {
         std::uint64_t flags = 0;
         std::memcpy(&flags, r.dirty.data() + from, 8);
-        if (flags != 0) break;
-        from += 8;
+        if (flags == 0) continue;
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(flags) : std::countl_zero(flags);
+        return from + bit / 8;
     }
     while (from < screen_columns && r.dirty[static_cast<std::size_t>(from)] == 0) ++from;
     return from;

@@ -86,10 +86,15 @@ private:
     int ech_size(int count) const;
     int rep_tail_size(int count) const;
 
+    // A look is the pen's key above the glyph's look; this bit, in attr_look_ only, says that the
+    // glyph is the character's (and not the blank every character shows as in that pen).
+    static constexpr std::uint32_t shows_character = 1u << 31;
+
     terminal_caps caps_;
     pens pens_;
     glyphs glyphs_;
     cursor_moves moves_;
+    std::array<std::uint32_t, 256> attr_look_{};
     bool repeat_ok_ = false;  // rep is the character followed by a tail that does not depend on it
     int terminal_columns_ = 0;
     int terminal_rows_ = 0;
