@@ -1,11 +1,19 @@
-# Sourced by the tests that run the viewer under tmux: a private tmux server and a work folder, both
-# gone at the end, and the polling and failure report the tests share. Sets `work` and defines
-# tmux_, wait_for and fail; the caller has `set -eu`.
+# Sourced by the tests that run the viewer under tmux: a private tmux server (new_server gives a case
+# a fresh one) and a work folder, all gone at the end, and the polling and failure report the tests
+# share. Sets `work` and defines tmux_, new_server, wait_for and fail; the caller has `set -eu`.
 work=$(mktemp -d)
 socket=qlhelp-test-$$
+sockets=$socket
 tmux_() { tmux -L "$socket" "$@"; }
-cleanup() {
+# A server of its own for the next case: a new session started on a socket whose server is still
+# going away after kill-server is refused ("server exited unexpectedly").
+new_server() {
     tmux_ kill-server 2>/dev/null || true
+    socket=qlhelp-test-$$-$(($(echo $sockets | wc -w) + 1))
+    sockets="$sockets $socket"
+}
+cleanup() {
+    for s in $sockets; do tmux -L "$s" kill-server 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM

@@ -27,7 +27,7 @@ alone() {
 run_case() {  # name, pause between resizes, start size, then the sizes in turn (the last one the start's)
     name=$1 pause=$2 start=$3
     shift 3
-    tmux_ kill-server 2>/dev/null || true
+    new_server
     rm -f "$work/status"
     tmux_ -f "$work/tmux.conf" new-session -d -x "${start%x*}" -y "${start#*x}" \
         "cd '$work' && seq 1 300 && '$binary'; echo \$? >'$work/status'; sleep 600"
