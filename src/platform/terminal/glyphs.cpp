@@ -135,16 +135,10 @@ glyphs& glyphs::operator=(const glyphs& other) {
     return *this;
 }
 
-int glyphs::switch_cost(charset from, const glyph& g) const {
-    if (!switches_) return 0;
+int glyphs::counted_switch(charset from, const glyph& g) const {
     if (g.line_drawing && from != charset::line_drawing) return static_cast<int>(enter_.size());
     if (!g.line_drawing && from != charset::normal) return static_cast<int>(exit_.size());
     return 0;
-}
-
-charset glyphs::after(charset from, const glyph& g) const {
-    if (!switches_) return from;
-    return g.line_drawing ? charset::line_drawing : charset::normal;
 }
 
 void glyphs::append_switch(charset& set, const glyph& g, std::string& out) const {

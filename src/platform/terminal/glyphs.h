@@ -39,14 +39,19 @@ public:
     bool switches_sets() const { return switches_; }
 
     // Bytes that put a terminal in `from` into the set `g` is shown in, and `from` then.
-    int switch_cost(charset from, const glyph& g) const;
+    int switch_cost(charset from, const glyph& g) const { return switches_ ? counted_switch(from, g) : 0; }
     void append_switch(charset& set, const glyph& g, std::string& out) const;
     // Leaves the line-drawing set, if it is on.
     void append_leave(charset& set, std::string& out) const;
     // What a switch would leave the set as.
-    charset after(charset from, const glyph& g) const;
+    charset after(charset from, const glyph& g) const {
+        if (!switches_) return from;
+        return g.line_drawing ? charset::line_drawing : charset::normal;
+    }
 
 private:
+    int counted_switch(charset from, const glyph& g) const;
+
     // A UTF-8 locale's tables are constant; the others are worked out here from the terminal's
     // line-drawing set.
     glyph_table own_table_{};

@@ -128,7 +128,7 @@ void pens::write_change(int from_attr, int attr, Out& out) const {
 
 void pens::append_change(int from_attr, int attr, std::string& out) const { write_change(from_attr, attr, out); }
 
-int pens::change_cost(int from_attr, int attr) const {
+int pens::counted_change(int from_attr, int attr) const {
     byte_count count;
     write_change(from_attr, attr, count);
     return static_cast<int>(count.size());

@@ -34,11 +34,13 @@ public:
     // The bytes that turn the pen of `from_attr` (-1: not known) into that of `attr`: nothing when
     // they look the same, only the parts that differ where that is sure to work.
     void append_change(int from_attr, int attr, std::string& out) const;
-    int change_cost(int from_attr, int attr) const;
+    // Asked for again and again while runs are weighed, most often for the pen already in use.
+    int change_cost(int from_attr, int attr) const { return from_attr == attr ? 0 : counted_change(from_attr, attr); }
 
 private:
     template <typename Out>
     void write_change(int from_attr, int attr, Out& out) const;
+    int counted_change(int from_attr, int attr) const;
 
     const std::array<pen, 256>* table_;  // one of the constant tables, by the terminal's colours
 };
