@@ -285,24 +285,26 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
     const bool erasable = caps_.back_color_erase && p.erasable && g.blank;
     const int pen_cost = pens_.change_cost(pen_attr_, attr);
     const int setup = pen_cost + glyphs_.switch_cost(set_, g);
-    const auto then = [&](int end, int cursor) {
-        const int next = next_dirty(r, end);
-        if (next >= screen_columns || next == cursor) return 0;
-        return moves_.cost(r.row, cursor, r.row, next);
+    // The move on to the row's next change after the run (no cell between the run's end and the
+    // end of the same look has changed, so it is the next one after either).
+    const int after_run = next_dirty(r, run_end);
+    const auto move_on = [&](int cursor) {
+        if (after_run >= screen_columns || after_run == cursor) return 0;
+        return moves_.cost(r.row, cursor, r.row, after_run);
     };
     // What is left after a choice that ends at `end` with the cursor at `cursor`: the run's changed
     // cells after `end` in one go, and the move to the row's next change. Choices that stop short of
     // the run's end are weighed with that rest, not as if it were free.
     const auto rest = [&](int end, int cursor) {
         const int next = next_dirty(r, end);
-        if (next >= run_end) return then(end, cursor);
+        if (next >= run_end) return move_on(cursor);
         int reach_cost = next == cursor ? 0 : moves_.cost(r.row, cursor, r.row, next);
         if (cursor >= 0 && cursor < next) reach_cost = std::min(reach_cost, (next - cursor) * g.size);
         const int count = run_end - next;
         int body = count * g.size;
         if (repeat_ok_ && g.repeatable && count >= 2) body = std::min(body, g.size + rep_tail_size(count));
-        int cost = body + then(run_end, cursor_after(run_end));
-        if (erasable && ech_size(count) > 0) cost = std::min(cost, ech_size(count) + then(run_end, next));
+        int cost = body + move_on(cursor_after(run_end));
+        if (erasable && ech_size(count) > 0) cost = std::min(cost, ech_size(count) + move_on(next));
         return reach_cost + cost;
     };
 
