@@ -17,9 +17,12 @@ video_memory::segment_memory* video_memory::writable(std::uint16_t segment) {
     const int index = index_of(segment);
     if (index < 0) return nullptr;
     std::unique_ptr<segment_memory>& memory = segments_[static_cast<std::size_t>(index)];
-    if (!memory) memory = std::make_unique<segment_memory>();
+    if (!memory) make(memory);
     return memory.get();
 }
+
+// Apart from the lookup, so that a store, which is nearly every call, stays small enough to inline.
+void video_memory::make(std::unique_ptr<segment_memory>& memory) { memory = std::make_unique<segment_memory>(); }
 
 const video_memory::segment_memory* video_memory::find(std::uint16_t segment) const {
     const int index = index_of(segment);
@@ -69,13 +72,15 @@ void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::ui
     const int height = b - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     const std::uint16_t blank = static_cast<std::uint16_t>(attribute << 8 | 0x20);
+    const int width = r - left + 1;
     for (int row = top; row <= b; ++row) {
+        // Row by row, as the BIOS moves them: each cell of the window stored once, and counted.
+        const std::ptrdiff_t to = row * columns + left;
         const int from = row + shift;
-        for (int column = left; column <= r; ++column) {
-            const std::uint16_t word =
-                from <= b ? memory.page0[static_cast<std::size_t>(from * columns + column)] : blank;
-            store(memory, static_cast<std::uint16_t>(row * columns + column), word);
-        }
+        if (from <= b) std::copy_n(memory.page0.begin() + from * columns + left, width, memory.page0.begin() + to);
+        else std::fill_n(memory.page0.begin() + to, width, blank);
+        std::fill_n(memory.written.begin() + to, width, std::uint8_t{1});
+        generation_ += static_cast<std::uint32_t>(width);
     }
 }
 

@@ -81,6 +81,7 @@ private:
     // would only cost resident memory. Until then it reads as zeros.
     static int index_of(std::uint16_t segment);
     segment_memory* writable(std::uint16_t segment);
+    static void make(std::unique_ptr<segment_memory>& memory);
     const segment_memory* find(std::uint16_t segment) const;
     static const segment_memory& untouched();
     void store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);

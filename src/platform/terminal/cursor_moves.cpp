@@ -112,35 +112,55 @@ void cursor_moves::write_move(const move_plan& p, int from_row, int from_column,
 
 // ---- The plans: each way counted, the first of the shortest kept
 
-cursor_moves::forward_way cursor_moves::plan_forward(int count) const {
+cursor_moves::forward_plan cursor_moves::plan_forward(int count) const {
     cheapest<forward_way> best;
-    if (count == 0) return best.way;
+    if (count == 0) return {};
     if (!caps_.cursor_right.empty() && count <= 4)
         best.offer(forward_way::steps, measured([&](auto& out) { write_forward(forward_way::steps, count, out); }));
     if (caps_.cursor_forward) {
         const int size = measured([&](auto& out) { write_forward(forward_way::cuf, count, out); });
         if (size > 0) best.offer(forward_way::cuf, size);
     }
-    return best.way;
+    return {best.way, best.size};
+}
+
+// Planned once per count: every move along a row that goes right asks for one.
+cursor_moves::forward_plan cursor_moves::known_forward(int count) const {
+    constexpr std::uint8_t none = 0xFF;
+    const auto i = static_cast<std::size_t>(count);
+    if (forward_size_[i] == 0) {
+        const forward_plan p = plan_forward(count);
+        forward_size_[i] =
+            p.way != forward_way::none && p.size < none - 1 ? static_cast<std::uint8_t>(p.size + 1) : none;
+        forward_way_[i] = p.way;
+    }
+    if (forward_size_[i] == none) return {};
+    return {forward_way_[i], forward_size_[i] - 1};
+}
+
+int cursor_moves::hpa_cost(int column) const {
+    std::uint8_t& size = hpa_size_[static_cast<std::size_t>(column)];
+    if (size == 0) {
+        const int bytes =
+            caps_.column_address ? measured([&](auto& out) { append_filled(caps_.column_address, out, column); }) : 0;
+        size = static_cast<std::uint8_t>(std::min(bytes, 254) + 1);
+    }
+    return size - 1;
 }
 
 cursor_moves::horizontal_plan cursor_moves::plan_horizontal(int from_column, int column) const {
     if (from_column == column) return {horizontal_way::stay, forward_way::none, 0};
     cheapest<horizontal_plan> best;
-    const auto offer = [&](horizontal_plan p) {
-        best.offer(p, measured([&](auto& out) { write_horizontal(p, from_column, column, out); }));
-    };
     if (from_column >= 0 && column > from_column) {
-        const forward_way forward = plan_forward(column - from_column);
-        if (forward != forward_way::none) offer({horizontal_way::forward, forward, 0});
+        const forward_plan forward = known_forward(column - from_column);
+        if (forward.way != forward_way::none) best.offer({horizontal_way::forward, forward.way, 0}, forward.size);
     }
-    if (caps_.column_address) {
-        const int size = measured([&](auto& out) { append_filled(caps_.column_address, out, column); });
-        if (size > 0) best.offer({horizontal_way::hpa, forward_way::none, 0}, size);
-    }
+    if (const int hpa = hpa_cost(column); hpa > 0) best.offer({horizontal_way::hpa, forward_way::none, 0}, hpa);
     if (!caps_.carriage_return.empty()) {
-        const forward_way forward = plan_forward(column);
-        if (column == 0 || forward != forward_way::none) offer({horizontal_way::cr_forward, forward, 0});
+        const forward_plan forward = known_forward(column);
+        if (column == 0 || forward.way != forward_way::none)
+            best.offer({horizontal_way::cr_forward, forward.way, 0},
+                       static_cast<int>(caps_.carriage_return.size()) + (column == 0 ? 0 : forward.size));
     }
     best.way.size = best.size;
     return best.way;

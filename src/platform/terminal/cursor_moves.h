@@ -42,7 +42,13 @@ private:
         int size = 0;
     };
 
-    forward_way plan_forward(int count) const;
+    struct forward_plan {
+        forward_way way = forward_way::none;
+        int size = -1;
+    };
+    forward_plan plan_forward(int count) const;
+    forward_plan known_forward(int count) const;
+    int hpa_cost(int column) const;  // 0: no hpa
     horizontal_plan plan_horizontal(int from_column, int column) const;
     horizontal_plan known_horizontal(int from_column, int column) const;  // planned once per pair
     move_plan plan(int from_row, int from_column, int row, int column) const;
@@ -70,6 +76,10 @@ private:
 
     mutable std::array<std::uint8_t, host::text_columns * host::text_rows> cup_size_{};  // 0: not yet known
     mutable std::array<std::uint8_t, host::text_rows> vpa_size_{};                       // plus one; 0: not yet known
+    mutable std::array<std::uint8_t, host::text_columns> hpa_size_{};                    // plus one; 0: not yet known
+    // The shortest way right by each count: its size plus one (0: not yet known; 255: no way), and the way.
+    mutable std::array<std::uint8_t, host::text_columns + 1> forward_size_{};
+    mutable std::array<forward_way, host::text_columns + 1> forward_way_{};
     // The plan of each move along a row, from column -1 (not known) .. 79 to 0 .. 79: its size plus one
     // (0: not yet known; 255: no way, or none that short), and its way. The presenter asks for these
     // again and again while it weighs a row's runs, and every move between rows ends in one. Left
