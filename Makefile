@@ -96,7 +96,7 @@ bench: static
 # Every build folder the targets make (CI's build-asan too); the install records in .installs/ stay, so
 # that make uninstall still knows what it put where.
 clean:
-	rm -rf $(BUILD) $(STATIC_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-fuzz build-*
+	rm -rf build $(BUILD) $(STATIC_BUILD) $(BENCH_BUILD) $(DOS_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) build-fuzz build-*
 
 # One screen of 80x24: every .PHONY target has its line (the front door test checks both).
 help:
