@@ -10,7 +10,11 @@
 // STEP: k:HH a character key, x:HH an extended key by its scan code, m:COLUMN,ROW,BUTTONS the mouse,
 // as web_screens takes them; and two the scripted back-end has no counterpart for, after which the
 // screen must be the one before: r:COLUMNS,ROWS resizes the screen buffer and w:COLUMNS,ROWS the window
-// alone (below 80x24 the size note is expected instead), c:0 raises Ctrl+C as a console control event.
+// alone (below 80x24 the size note is expected instead), c:0 raises Ctrl+C as a console control event,
+// v:ROW scrolls the window within its buffer to that row (the screen stays where it was drawn, and what
+// the window scrolled to is left alone). A first step b:ROWS,ROW, before the start, makes the buffer
+// that many rows high with the window at that row and a line of history on the buffer's first row,
+// which must stay through the run.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -53,15 +58,22 @@ SMALL_RECT window_of(HANDLE out) {
     return info.srWindow;
 }
 
-// The 80x25 cells at the window's top-left; those the window does not show are marked so.
-screen capture() {
+// Where the viewer's screen is: the window's top-left when the viewer started or last saw a resize.
+struct origin {
+    SHORT left = 0, top = 0;
+};
+
+// The 80x25 cells at the screen's origin, as many as the window's size shows; those it does not
+// show are marked so.
+screen capture(origin at) {
     const HANDLE out = open_console(L"CONOUT$");  // anew each time, so it follows the active buffer
     screen s(cells);
     const SMALL_RECT w = window_of(out);
     std::vector<CHAR_INFO> read(cells);
-    SMALL_RECT region{w.Left, w.Top, static_cast<SHORT>(w.Left + columns - 1), static_cast<SHORT>(w.Top + rows - 1)};
-    if (region.Right > w.Right) region.Right = w.Right;
-    if (region.Bottom > w.Bottom) region.Bottom = w.Bottom;
+    const int shown_columns = w.Right - w.Left + 1 < columns ? w.Right - w.Left + 1 : columns;
+    const int shown_rows = w.Bottom - w.Top + 1 < rows ? w.Bottom - w.Top + 1 : rows;
+    SMALL_RECT region{at.left, at.top, static_cast<SHORT>(at.left + shown_columns - 1),
+                      static_cast<SHORT>(at.top + shown_rows - 1)};
     ReadConsoleOutputW(out, read.data(), COORD{columns, rows}, COORD{0, 0}, &region);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
@@ -86,14 +98,14 @@ bool same(const screen& a, const screen& b) {
 
 // Until the input is taken and the screen has not changed for 300 ms: after a left press the viewer
 // pauses 0.2 s before it acts. At most 10 s.
-screen settled(HANDLE in) {
-    screen last = capture();
+screen settled(HANDLE in, origin at) {
+    screen last = capture(at);
     DWORD quiet_since = GetTickCount();
     for (const DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
         Sleep(50);
         DWORD waiting = 0;
         GetNumberOfConsoleInputEvents(in, &waiting);
-        screen now = capture();
+        screen now = capture(at);
         if (waiting > 0 || !same(now, last)) {
             last = now;
             quiet_since = GetTickCount();
@@ -150,12 +162,12 @@ void type_character(HANDLE in, int code) {
     type_key(in, virtual_key, c, 0);
 }
 
-void move_mouse(HANDLE in, HANDLE out, int column, int row, int buttons, bool moved) {
-    const SMALL_RECT w = window_of(out);
+// Mouse positions are the buffer's.
+void move_mouse(HANDLE in, origin at, int column, int row, int buttons, bool moved) {
     INPUT_RECORD record{};
     record.EventType = MOUSE_EVENT;
     MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
-    mouse.dwMousePosition = COORD{static_cast<SHORT>(w.Left + column), static_cast<SHORT>(w.Top + row)};
+    mouse.dwMousePosition = COORD{static_cast<SHORT>(at.left + column), static_cast<SHORT>(at.top + row)};
     mouse.dwButtonState = static_cast<DWORD>(buttons);
     mouse.dwEventFlags = moved ? MOUSE_MOVED : 0;
     DWORD written = 0;
@@ -165,6 +177,13 @@ void move_mouse(HANDLE in, HANDLE out, int column, int row, int buttons, bool mo
 // The window alone, within a buffer that stays as it is: the console sends no record for it.
 void resize_window(HANDLE out, int width, int height) {
     SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+    SetConsoleWindowInfo(out, TRUE, &window);
+}
+
+// The window, of the same size, scrolled within its buffer to this row.
+void scroll_window(HANDLE out, int top) {
+    const SMALL_RECT w = window_of(out);
+    SMALL_RECT window{w.Left, static_cast<SHORT>(top), w.Right, static_cast<SHORT>(top + w.Bottom - w.Top)};
     SetConsoleWindowInfo(out, TRUE, &window);
 }
 
@@ -184,7 +203,8 @@ bool parse_step(const char* text, step& s) {
     if (std::strlen(text) < 3 || text[1] != ':') return false;
     if (s.kind == 'k' || s.kind == 'x') return (s.a = static_cast<int>(std::strtol(text + 2, nullptr, 16))), true;
     if (s.kind == 'm') return std::sscanf(text + 2, "%d,%d,%d", &s.a, &s.b, &s.c) == 3;
-    if (s.kind == 'r' || s.kind == 'w') return std::sscanf(text + 2, "%d,%d", &s.a, &s.b) == 2;
+    if (s.kind == 'r' || s.kind == 'w' || s.kind == 'b') return std::sscanf(text + 2, "%d,%d", &s.a, &s.b) == 2;
+    if (s.kind == 'v') return std::sscanf(text + 2, "%d", &s.a) == 1;
     return s.kind == 'c';
 }
 
@@ -260,19 +280,38 @@ int main(int argc, char** argv) {
     const HANDLE in = open_console(L"CONIN$");
     const HANDLE out = open_console(L"CONOUT$");
     resize(out, columns, rows);
-    // Something on the top row, which the viewer never writes: it must stay through the run.
-    {
-        const SMALL_RECT w = window_of(out);
-        const wchar_t marker[] = L"console driver";
-        std::vector<CHAR_INFO> line(sizeof marker / sizeof marker[0] - 1);
+    const auto write_line = [&](const wchar_t* text, SHORT row) {
+        std::vector<CHAR_INFO> line(std::wcslen(text));
         for (std::size_t i = 0; i < line.size(); ++i) {
-            line[i].Char.UnicodeChar = marker[i];
+            line[i].Char.UnicodeChar = text[i];
             line[i].Attributes = 0x1E;
         }
-        SMALL_RECT region{w.Left, w.Top, static_cast<SHORT>(w.Left + line.size() - 1), w.Top};
+        SMALL_RECT region{0, row, static_cast<SHORT>(line.size() - 1), row};
         WriteConsoleOutputW(out, line.data(), COORD{static_cast<SHORT>(line.size()), 1}, COORD{0, 0}, &region);
+    };
+    // A buffer with history above the window, which the viewer must leave alone.
+    constexpr wchar_t history[] = L"a line of history";
+    const bool with_history = !steps.empty() && steps.front().kind == 'b';
+    if (with_history) {
+        const step& b = steps.front();
+        SetConsoleScreenBufferSize(out, COORD{columns, static_cast<SHORT>(b.a)});
+        scroll_window(out, b.b);
+        write_line(history, 0);
+        steps.erase(steps.begin());
     }
-    const screen before = capture();
+    const SMALL_RECT start_window = window_of(out);
+    origin at{start_window.Left, start_window.Top};
+    // Something on the top row, which the viewer never writes: it must stay through the run.
+    write_line(L"console driver", at.top);
+    const auto history_kept = [&] {
+        std::vector<CHAR_INFO> line(std::wcslen(history));
+        SMALL_RECT region{0, 0, static_cast<SHORT>(line.size() - 1), 0};
+        ReadConsoleOutputW(out, line.data(), COORD{static_cast<SHORT>(line.size()), 1}, COORD{0, 0}, &region);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            if (line[i].Char.UnicodeChar != history[i]) return false;
+        return true;
+    };
+    const screen before = capture(at);
     DWORD mode_before = 0;
     GetConsoleMode(in, &mode_before);
     CONSOLE_CURSOR_INFO cursor_before{};
@@ -326,8 +365,9 @@ int main(int argc, char** argv) {
         ++next_expected;
     };
 
-    expect_next(settled(in));
+    expect_next(settled(in, at));
     int mouse_column = -1, mouse_row = -1;
+    bool note_shows = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const step& s = steps[i];
         // Ended by the step before: the steps after it have no screens.
@@ -336,16 +376,23 @@ int main(int argc, char** argv) {
             case 'k': type_character(in, s.a); break;
             case 'x': type_key(in, virtual_key_of_scan(s.a), 0, ENHANCED_KEY); break;
             case 'm':
-                move_mouse(in, out, s.a, s.b, s.c, s.a != mouse_column || s.b != mouse_row);
+                move_mouse(in, at, s.a, s.b, s.c, s.a != mouse_column || s.b != mouse_row);
                 mouse_column = s.a;
                 mouse_row = s.b;
                 break;
             case 'r': resize(out, s.a, s.b); break;
             case 'w': resize_window(out, s.a, s.b); break;
             case 'c': GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0); break;
+            case 'v': scroll_window(out, s.a); break;
         }
-        const screen got = settled(in);
         const bool resized = s.kind == 'r' || s.kind == 'w';
+        if (resized) {
+            const SMALL_RECT w = window_of(out);
+            at = {w.Left, w.Top};
+            note_shows = !platform::host::window_fits(s.a, s.b);
+        }
+        const screen got = settled(in, at);
+        if (with_history && !history_kept()) fail("step %zu: the history on the buffer's first row written over", i);
         if (resized && !platform::host::window_fits(s.a, s.b)) {
             const std::string note = platform::host::size_note_text(s.a, s.b);
             const int row = s.b - 1 < rows ? s.b - 1 : rows - 1;
@@ -354,9 +401,16 @@ int main(int argc, char** argv) {
                 shown += got[static_cast<std::size_t>(row * columns) + k].character;
             if (std::wstring(note.begin(), note.end()) != shown) fail("resize %zu: no size note on row %d", i, row);
             else std::fprintf(report, "ok resize %zu: the size note on row %d\n", i, row);
-        } else if (resized || s.kind == 'c') {
+        } else if (resized || s.kind == 'c' || s.kind == 'v') {
             if (next_expected == 0) fail("step %zu: no screen before it", i);
-            else compare(resized ? "resize" : "ctrl-c event", i, got, expected[next_expected - 1]);
+            else
+                compare(resized         ? "resize"
+                        : s.kind == 'c' ? "ctrl-c event"
+                                        : "scroll",
+                        i, got, expected[next_expected - 1]);
+        } else if (note_shows) {
+            // Only Escape acts meanwhile, and ends it: the note's removal is looked at after the end.
+            ++next_expected;
         } else {
             expect_next(got);
         }
@@ -388,11 +442,28 @@ int main(int argc, char** argv) {
         else
             std::fprintf(report, "ok cursor visible %d size %lu before and after\n", cursor_after.bVisible,
                          cursor_after.dwSize);
-        const int cursor_row = info.dwCursorPosition.Y - info.srWindow.Top;
-        if (info.dwCursorPosition.X != info.srWindow.Left || cursor_row != rows - 1)
-            fail("cursor at %d,%d of the window after the end, not 0,%d", info.dwCursorPosition.X - info.srWindow.Left,
-                 cursor_row, rows - 1);
-        else std::fprintf(report, "ok cursor at 0,%d after the end\n", cursor_row);
+        // Under the screen; in a window too small for it, wherever the end put it.
+        const int cursor_row = info.dwCursorPosition.Y - at.top;
+        if (!note_shows && (info.dwCursorPosition.X != at.left || cursor_row != rows - 1))
+            fail("cursor at %d,%d of the screen after the end, not 0,%d", info.dwCursorPosition.X - at.left, cursor_row,
+                 rows - 1);
+        else if (!note_shows) std::fprintf(report, "ok cursor at 0,%d after the end\n", cursor_row);
+        // A size note is taken off at the end: nothing is left in a window too small for the viewer.
+        if (note_shows) {
+            const screen left = capture({info.srWindow.Left, info.srWindow.Top});
+            const std::string note = platform::host::size_note_text(info.srWindow.Right - info.srWindow.Left + 1,
+                                                                    info.srWindow.Bottom - info.srWindow.Top + 1);
+            const std::wstring wanted(note.begin(), note.end());
+            bool found = false;
+            for (int row = 0; row < rows && !found; ++row) {
+                std::wstring line;
+                for (int column = 0; column < columns; ++column)
+                    line += left[static_cast<std::size_t>(row * columns + column)].character;
+                found = line.find(wanted) != std::wstring::npos;
+            }
+            if (found) fail("the size note left in the console after the end");
+            else std::fprintf(report, "ok no size note left after the end\n");
+        }
     }
     std::fprintf(report, failures == 0 ? "PASS\n" : "FAIL: %d\n", failures);
     std::fclose(report);

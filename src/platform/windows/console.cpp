@@ -111,16 +111,16 @@ console::console() : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandl
     SetConsoleCursorInfo(output_, &hidden);
 }
 
-void console::restore() {
+void console::restore(const window_box& screen) {
     if (restored_) return;
     restored_ = true;
     SetConsoleMode(input_, input_mode_);
     SetConsoleMode(output_, output_mode_);
-    // The prompt comes back under the key labels: on the window's 25th row, or where the buffer has
+    // The prompt comes back under the key labels: on the screen's 25th row, or where the buffer has
     // no row there, on a new line after its last, the buffer moving up one line for it.
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (GetConsoleScreenBufferInfo(output_, &info)) {
-        const window_box at = box_of(info);
+        const window_box& at = screen;
         const int under = at.top + rows - 1;
         if (under < info.dwSize.Y) {
             SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(at.left), static_cast<SHORT>(under)});

@@ -47,12 +47,13 @@ public:
     static const char* refusal();
 
     console();
-    ~console() { restore(); }
+    ~console() { restore(window()); }
     console(const console&) = delete;
     console& operator=(const console&) = delete;
 
-    // Modes and cursor back as they were; the cursor on the row under the viewer's screen. Once only.
-    void restore();
+    // Modes and cursor back as they were; the cursor on the row under the viewer's screen, which is
+    // at `screen`'s top-left. Once only.
+    void restore(const window_box& screen);
 
     // Ends the process with this status; restore() first.
     [[noreturn]] static void end_process(std::uint8_t status);

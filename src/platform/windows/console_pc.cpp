@@ -51,11 +51,11 @@ void console_pc::poll_input() {
             }
         }
     }
-    // A window resized within its buffer sends no record: its size is looked at on every pass.
+    // A window resized within its buffer sends no record: its size is looked at on every pass. One
+    // only moved (scrolled back through what the console showed before) is just looked through: the
+    // screen stays where it is, so nothing the user scrolled to is written over.
     const window_box box = console_.window();
-    if (box.left != window_.left || box.top != window_.top || box.columns != window_.columns ||
-        box.rows != window_.rows)
-        resizes_.resized(as_duration(elapsed_us()));
+    if (box.columns != window_.columns || box.rows != window_.rows) resizes_.resized(as_duration(elapsed_us()));
     // Asked after the records are taken: the control handler sets the request before it writes the
     // record that wakes the wait, so a wake-up taken here always finds the request set.
     if (console_.end_asked()) exit_program(0);
@@ -138,9 +138,11 @@ void console_pc::show_screen() {
 }
 
 void console_pc::exit_program(std::uint8_t status) {
-    // The screen stays as last drawn, as the PC's does.
-    show_screen();
-    console_.restore();
+    // The screen stays as last drawn, as the PC's does; a size note is taken off again, so nothing is
+    // left in a window too small for the viewer.
+    if (host::window_fits(window_.columns, window_.rows)) show_screen();
+    else clear_note();
+    console_.restore(window_);
     console::end_process(status);
 }
 

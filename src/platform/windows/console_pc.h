@@ -37,6 +37,8 @@ private:
     host::resize_rule resizes_;
     bool mouse_taken_ = false;
 
+    // The window as last taken (at the start and at each resize): its top-left is where the screen is
+    // drawn, its size whether the screen fits.
     window_box window_ = console_.window();
     // What the console shows of the screen, so an unchanged row is not written again.
     screen_cells_array shown_{};
