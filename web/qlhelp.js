@@ -331,9 +331,12 @@
         let end = start;
         let text = '';
         while (end < from + COLUMNS && frame[end] >> 8 === attribute) text += this.glyphs[frame[end++] & 0xFF];
+        // The run's colours on the outer span, its text in an inner one, which the style sheet paints
+        // after every row's backgrounds: a glyph's foot (an underscore) that reaches into the row below
+        // stays above that row's background.
         const span = document.createElement('span');
         span.className = 'f' + (attribute & 15) + ' b' + (attribute >> 4);
-        span.textContent = text;
+        span.appendChild(document.createElement('span')).textContent = text;
         runs.appendChild(span);
         start = end;
       }

@@ -465,6 +465,61 @@ test('rows meet without a seam on a scaled display', async () => {
   await noProblems(page);
 });
 
+// How many pixels of a screenshot (base64 PNG) differ from the colour [r, g, b]. reader: a page of no policy.
+function inkIn(reader, data, [r, g, b]) {
+  return reader.evaluate(`new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const d = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - ${r}) + Math.abs(d[i + 1] - ${g}) + Math.abs(d[i + 2] - ${b}) > 40) ++n;
+      resolve(n);
+    };
+    image.src = 'data:image/png;base64,${data}';
+  })`);
+}
+
+test('what reaches below a row is not painted over by the row below: an underscore, the picture\'s lines at 12 px', async () => {
+  // On the Mouse Help screen the topic File_ID.DIZ on row 19 has its underscore at column 6, black on
+  // green, the green row of Program Setup under it; column 21, rows 5..20, is the picture's frame. Rows
+  // are shorter than the glyphs, so that lines join: the row below's backgrounds must not cover the foot.
+  const inputs = Array.from({ length: 5 }, () => key('down'));
+  const want = expectedScreens(inputs).screens[5];
+  assert.equal(want[19 * COLUMNS + 6], 0x205f, 'an underscore, black on green');
+  assert.equal(want[20 * COLUMNS + 6] >> 8, 0x20, 'green under it');
+  const reader = await browser.newPage();
+  for (const via of [browser, firefox]) {
+    const { page } = await play(pageFile(testBuild), inputs, undefined, 'to Mouse Help', via);
+    const name = via === browser ? 'Chromium' : 'Firefox';
+    // Large text, and the least (12 px) on displays of several scales.
+    for (const [width, height, scale] of [[1400, 900, 1], [1111, 655, 1.25], [1111, 655, 2], [560, 330, 1.5], [560, 330, 1.75]]) {
+      if (via === browser) await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: false });
+      else await page.setViewport(width, height, scale);
+      await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+      const shot = async (clip) => via === browser
+        ? (await page.send('Page.captureScreenshot', { format: 'png', clip: { ...clip, scale: 1 } })).data : page.screenshot(clip);
+      const at = await cellCentre(page, 6, 19);
+      const h = (await cellCentre(page, 6, 20)).y - at.y;
+      const label = name + ' ' + width + 'x' + height + ' at ' + scale;
+      // From the middle of the underscore's cell to a third into the one below, above the r there.
+      const foot = await shot({ x: at.x - h / 4, y: at.y, width: h / 2, height: 0.8 * h });
+      assert.ok(await inkIn(reader, foot, [0, 170, 0]) > 0, label + ': the underscore shows');
+      const top = await cellCentre(page, 21, 5);
+      const bottom = await cellCentre(page, 21, 20);
+      const line = await shot({ x: top.x - h / 4, y: top.y, width: h / 2, height: bottom.y - top.y });
+      const gaps = (await uniformRowsOf(reader, line)).map((same, y) => same ? y : -1).filter((y) => y >= 0);
+      assert.deepEqual(gaps, [], label + ': pixel rows with no line in them');
+    }
+    if (via === browser) await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height: 900, deviceScaleFactor: 1, mobile: false });
+    else await page.setViewport(1400, 900, 1);
+    await noProblems(page);
+  }
+  await reader.close();
+});
+
 test('forced colours (a high-contrast theme) leave the screen its own, so the selected topic still shows', async () => {
   const page = await browser.newPage();
   await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
