@@ -378,8 +378,9 @@
   const AREA_LEFT = 19;      // the working area: columns 19..78 of rows 4..21
   const AREA_RIGHT = 78;
 
-  // Box drawing, blocks and shades are the pictures' lines: left out of what is read.
-  const DRAWING = /[\u2500-\u259F\u25A0]/g;
+  // Box drawing, blocks and shades are the pictures' lines, and the arrows point its labels at its parts:
+  // left out of what is read, where they would be heard as a string of "up arrow".
+  const DRAWING = /[\u2190-\u2195\u21A8\u2500-\u259F\u25A0\u25B2\u25BA\u25BC\u25C4]/g;
 
   class Reading {
     // list: the screen element; region, note: where the page's text and the note go; choose(topic)

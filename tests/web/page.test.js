@@ -194,15 +194,17 @@ async function accessibilityTree(page) {
   return { nodes: nodes.filter((n) => !n.ignored), byId, property, text, live };
 }
 
-// The words of the working area (columns 19..78 of rows 4..21) of a scripted screen, its lines' box
-// drawings left out: what is read of that page. Characters beyond ASCII are compared as '?'.
+// The words of the working area (columns 19..78 of rows 4..21) of a scripted screen, its pictures' box
+// drawings and arrows left out: what is read of that page. Characters beyond ASCII are compared as '?'.
 function pageWords(screen) {
   const lines = [];
   for (let row = 4; row <= 21; ++row) {
     let line = '';
     for (let column = 19; column <= 78; ++column) {
       const c = screen[row * COLUMNS + column] & 0xff;
-      line += (c >= 0xb0 && c <= 0xdf) || c === 0xfe || c === 0 || c === 0xff ? ' ' : c >= 32 && c < 127 ? String.fromCharCode(c) : '?';
+      // Arrows (codes 10h, 11h, 12h, 17h..1Bh, 1Dh..1Fh) point a picture's labels at its parts.
+      const arrow = c === 0x10 || c === 0x11 || c === 0x12 || (c >= 0x17 && c <= 0x1f && c !== 0x1c);
+      line += (c >= 0xb0 && c <= 0xdf) || c === 0xfe || c === 0 || c === 0xff || arrow ? ' ' : c >= 32 && c < 127 ? String.fromCharCode(c) : '?';
     }
     line = line.replace(/\s+/g, ' ').trim();
     if (line) lines.push(line);
@@ -285,7 +287,8 @@ test('a screen reader hears the topics as a list, the page as a region, and each
     assert.equal(asAscii(tree.text(tree.live[0])), [names[(12 + n) % 18], ...pageWords(want.screens[n])].join('\n'),
       'after Down ' + n + ': the live region says the topic and its page');
   }
-  assert.match(tree.text(tree.live[0]), /Pan Left\nPan Right\nPage Up\nPage Down/, 'the Mouse Help picture\'s words, its lines left out');
+  assert.match(tree.text(tree.live[0]), /Quillory Ledgers\nPan Left\nPan Right\nPage Up\nPage Down\n/,
+    'the Mouse Help picture\'s words, its lines and arrows left out');
   // A screen reader's activation of an option picks that topic, as a click on its name would.
   await page.evaluate('document.getElementById("topic-1").click()');
   await idleState(page);
