@@ -14,7 +14,8 @@
 // v:ROW scrolls the window within its buffer to that row (the screen stays where it was drawn, and what
 // the window scrolled to is left alone). A first step b:ROWS,ROW, before the start, makes the buffer
 // that many rows high with the window at that row and a line of history on the buffer's first row,
-// which must stay through the run.
+// which must stay through the run. f:N types N Downs and an Escape in one write, as web_screens' k:1b
+// when N is a multiple of 18, and says how long after the write the viewer ended.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -151,6 +152,29 @@ void type_key(HANDLE in, WORD virtual_key, wchar_t character, DWORD modifiers) {
     WriteConsoleInputW(in, records, 2, &written);
 }
 
+// Downs pressed and released, then Escape, in one write: the console's input holds them all at once.
+void flood(HANDLE in, int downs) {
+    std::vector<INPUT_RECORD> records(static_cast<std::size_t>(2 * downs + 2));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].EventType = KEY_EVENT;
+        KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+        const bool last = i + 2 >= records.size();
+        key.bKeyDown = i % 2 == 0;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = last ? VK_ESCAPE : VK_DOWN;
+        key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(key.wVirtualKeyCode, 0));
+        key.uChar.UnicodeChar = last ? 0x1B : 0;
+        key.dwControlKeyState = last ? 0 : ENHANCED_KEY;
+    }
+    for (std::size_t done = 0; done < records.size();) {
+        DWORD written = 0;
+        if (!WriteConsoleInputW(in, records.data() + done, static_cast<DWORD>(records.size() - done), &written) ||
+            written == 0)
+            return;
+        done += written;
+    }
+}
+
 void type_character(HANDLE in, int code) {
     if (code == 0x1B) return type_key(in, VK_ESCAPE, 0x1B, 0);
     if (code == 0x0D) return type_key(in, VK_RETURN, 0x0D, 0);
@@ -204,7 +228,7 @@ bool parse_step(const char* text, step& s) {
     if (s.kind == 'k' || s.kind == 'x') return (s.a = static_cast<int>(std::strtol(text + 2, nullptr, 16))), true;
     if (s.kind == 'm') return std::sscanf(text + 2, "%d,%d,%d", &s.a, &s.b, &s.c) == 3;
     if (s.kind == 'r' || s.kind == 'w' || s.kind == 'b') return std::sscanf(text + 2, "%d,%d", &s.a, &s.b) == 2;
-    if (s.kind == 'v') return std::sscanf(text + 2, "%d", &s.a) == 1;
+    if (s.kind == 'v' || s.kind == 'f') return std::sscanf(text + 2, "%d", &s.a) == 1;
     return s.kind == 'c';
 }
 
@@ -384,6 +408,15 @@ int main(int argc, char** argv) {
             case 'w': resize_window(out, s.a, s.b); break;
             case 'c': GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0); break;
             case 'v': scroll_window(out, s.a); break;
+            case 'f': {
+                const DWORD written_at = GetTickCount();
+                flood(in, s.a);
+                // A figure, not a check: the time depends on the machine.
+                if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+                    std::fprintf(report, "ok flood: %d records, the viewer ended %lu ms after they were written\n",
+                                 2 * s.a + 2, GetTickCount() - written_at);
+                break;
+            }
         }
         const bool resized = s.kind == 'r' || s.kind == 'w';
         if (resized) {

@@ -175,6 +175,7 @@ protected:
     void set_video_mode(std::uint8_t mode) { video_.set_mode(mode); }
     const mouse_driver& mouse() const { return mouse_; }
     bool key_queue_full() const { return keys_.full(); }
+    bool key_queue_empty() const { return keys_.empty(); }
 
     // The defaults of the optional hooks.
     bool mouse_attached() { return true; }

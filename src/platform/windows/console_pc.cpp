@@ -16,6 +16,8 @@ constexpr int columns = host::text_columns;
 constexpr int rows = host::text_rows;
 // How often an idle viewer looks at the window's size: a quarter of a second.
 constexpr std::uint64_t window_check_us = 250000;
+// How often the console is asked for input while keys are still queued: a hundredth of a second.
+constexpr std::uint64_t busy_take_us = 10000;
 
 console_cell cell_of(std::uint16_t word) {
     return {static_cast<char16_t>(host::cp437_unicode[word & 0xFF]), static_cast<std::uint16_t>(word >> 8)};
@@ -32,6 +34,15 @@ void console_pc::mouse_used() {
 }
 
 void console_pc::poll_input() {
+    // While keys wait in the queue the viewer takes them without asking the console each time: every
+    // console call is a round trip to the console's host, and a flood of keys would otherwise cost
+    // some of them per key, keeping an Escape at its end waiting.
+    if (!key_queue_empty() && elapsed_us() - last_take_us_ < busy_take_us) return;
+    take_input();
+}
+
+void console_pc::take_input() {
+    last_take_us_ = elapsed_us();
     std::array<console_event, 64> events{};
     for (std::size_t got = console_.take(events.data(), events.size()); got > 0;
          got = console_.take(events.data(), events.size())) {
@@ -77,7 +88,7 @@ void console_pc::wait_input(std::uint64_t limit_us) {
     }
     const auto timeout_ms = static_cast<std::int32_t>((limit_us + 999) / 1000);
     console_.wait(timeout_ms);
-    poll_input();
+    take_input();
     if (!shown_valid_) show_screen();
 }
 

@@ -23,6 +23,7 @@ private:
     friend class host::emulated_pc<console_pc>;
     bool attach() { return true; }  // a program without a console was refused before it began
     void poll_input();
+    void take_input();
     void show_screen();
     void wait_input(std::uint64_t limit_us);
     std::uint64_t elapsed_us() const { return console_.elapsed_us(); }
@@ -36,6 +37,7 @@ private:
     win32_files files_;
     host::resize_rule resizes_;
     bool mouse_taken_ = false;
+    std::uint64_t last_take_us_ = 0;  // when the console's input was last taken
 
     // The window as last taken (at the start and at each resize): its top-left is where the screen is
     // drawn, its size whether the screen fits.
