@@ -1,6 +1,6 @@
 // libFuzzer target: any terminfo string, with any parameter count and numbers, is either refused or
-// filled, and a fill is bounded by the string's size. The first byte gives the parameter count, the
-// next eight the two numbers; the rest is the string.
+// filled, a fill is bounded by the string's size, and its length worked out without writing it is the
+// fill's. The first byte gives the parameter count, the next eight the two numbers; the rest is the string.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // a string parameter is never filled from a number
     if (!parsed) return 0;
     const std::string out = (*parsed)(numbers[0], numbers[1]);
-    if (out.size() > 64 * (text.size() + 1)) std::abort();  // each step writes at most a field
+    if (out.size() > 64 * (text.size() + 1)) std::abort();                 // each step writes at most a field
+    if (parsed->size(numbers[0], numbers[1]) != out.size()) std::abort();  // worked out without writing, the same
     (void)capability_template::asks_for_parameters(text);
     return 0;
 }
