@@ -75,6 +75,26 @@ TEST(CursorMoves, CostIsTheLengthOfTheMoveForEveryPairOfColumns) {
     }
 }
 
+// Between rows too, and asked twice (the second answer comes from what the first worked out).
+TEST(CursorMoves, CostIsTheLengthOfTheMoveBetweenRows) {
+    for (void (*change)(terminal_caps&) : {none, no_hpa, lf_as_is, lf_with_cr, cup_only}) {
+        terminal_caps caps = testing_pc::xterm_256color_caps();
+        change(caps);
+        cursor_moves moves(caps);
+        moves.set_terminal_rows(25);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const int from_row : {-1, 0, 3, 22})
+                for (const int row : {0, 4, 5, 23, 24})
+                    for (const int from : {-1, 0, 5, 79})
+                        for (const int to : {0, 1, 5, 40, 79}) {
+                            std::string out;
+                            moves.append(from_row, from, row, to, out);
+                            ASSERT_EQ(moves.cost(from_row, from, row, to), static_cast<int>(out.size()))
+                                << from_row << ',' << from << " -> " << row << ',' << to;
+                        }
+    }
+}
+
 TEST(CursorMoves, NoLineFeedWhileTheTerminalsHeightIsNotKnown) {
     const cursor_moves moves(testing_pc::xterm_256color_caps());
     std::string out;

@@ -81,7 +81,6 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         pointer_cell = pointer.row * screen_columns + pointer.column;
 
     const int rows = terminal_rows_ > 0 ? std::min(terminal_rows_, screen_rows) : screen_rows;
-    const auto look = [this](std::uint16_t word) { return look_of(word); };
     row_cells r;
     for (int row = 0; row < rows; ++row) {
         const auto first = static_cast<std::size_t>(row * screen_columns);
@@ -120,11 +119,11 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         // cells before the row's first change.
         const int first_change = next_dirty(r, 0);
         if (first_change >= screen_columns) continue;
-        for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) r.look[c] = look(r.target[c]);
+        for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) r.look[c] = look_of(r.target[c]);
         bool any = false;
         for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) {
             if (r.dirty[c] == 0) continue;
-            if (shown_[first + c] != 0 && look(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
+            if (shown_[first + c] != 0 && look_of(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
             else any = true;
         }
         if (!any) continue;
@@ -134,8 +133,8 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
 }
 
 int presenter::next_dirty(const row_cells& r, int from) {
-    // Eight flags at a time over the clean stretches, which are most of a row; a flag is 0 or 1, so
-    // the first byte set is the first change.
+    // Eight flags at a time over the clean stretches, which are most of a row: the first byte that is
+    // not 0 is the first change.
     for (; from + 8 <= screen_columns; from += 8) {
         std::uint64_t flags = 0;
         std::memcpy(&flags, r.dirty.data() + from, 8);
