@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pty_checks.h"
 
@@ -25,6 +26,27 @@ bool anywhere(const pty_terminal& term, const std::string& text, int rows, int c
     for (int row = 0; row < rows; ++row)
         if (term.text(row, 0, columns).find(text) != std::string::npos) return true;
     return false;
+}
+
+// The cells of the window's first `rows` rows that show neither what `opening` showed there, nor a
+// blank, nor the terminal's `fill` from before: copies of the screen left beside it.
+using cells = std::vector<std::u32string>;
+cells glyphs(const pty_terminal& term, int rows) {
+    cells out(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 80; ++column) out[static_cast<std::size_t>(row)] += term.glyph(row, column);
+    return out;
+}
+int stray_cells(const pty_terminal& term, const cells& opening, int rows, char32_t fill) {
+    int stray = 0;
+    const cells now = glyphs(term, rows);
+    for (std::size_t row = 0; row < now.size(); ++row)
+        for (std::size_t column = 0; column < 80; ++column) {
+            const char32_t c = now[row][column];
+            const bool was = row < opening.size() && opening[row][column] == c;
+            if (c != U' ' && c != fill && !was) ++stray;
+        }
+    return stray;
 }
 
 bool whole_screen(const pty_terminal& term, int selected_row) {
@@ -92,21 +114,30 @@ TEST(WindowSizePty, ShrinkAndGrowKeepTheSelection) {
 
 // A window that loses rows but stays large enough: the terminal pushes the top rows out to keep the
 // cursor's row in view, and the viewer puts its screen back where it was, with no copy of its own text
-// left in the rows above it. Each height in turn, shrinking from 30 rows.
+// left in the rows above it. Each height in turn, shrinking from 30 rows; also where the terminal never
+// says where its cursor went, and the viewer cannot tell what moved.
 TEST(WindowSizePty, AShrinkThatStillFitsLeavesNoCopyAboveTheScreen) {
-    testing_pc::running_viewer v(launch_options{.columns = 80, .rows = 30}, '.');
-    pty_terminal& term = v.term;
-    ASSERT_TRUE(v.opened());
-    for (const int rows : {29, 26, 24}) {
-        SCOPED_TRACE(rows);
-        term.resize(80, rows);
-        ASSERT_TRUE(term.wait_until([&] {
-            return whole_screen(term, program_author_row) && term.text(4, 2, 11) == "Add Product" &&
-                   term.text(21, 2, 10) == "Mouse Help" && !anywhere(term, "Product", 3, 80);
-        })) << "row 0: "
-            << term.text(0, 0, 80) << "\nrow 3: " << term.text(3, 0, 80) << "\nrow 4: " << term.text(4, 0, 80);
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answers the cursor question" : "never answers");
+        launch_options options{.columns = 80, .rows = 30};
+        options.answers_cursor_question = answers;
+        testing_pc::running_viewer v(options, '.');
+        pty_terminal& term = v.term;
+        ASSERT_TRUE(v.opened());
+        const cells opening = glyphs(term, 25);
+        for (const int rows : {29, 26, 24}) {
+            SCOPED_TRACE(rows);
+            term.resize(80, rows);
+            ASSERT_TRUE(term.wait_until([&] {
+                return whole_screen(term, program_author_row) && term.text(4, 2, 11) == "Add Product" &&
+                       term.text(21, 2, 10) == "Mouse Help" && !anywhere(term, "Product", 3, 80) &&
+                       stray_cells(term, opening, rows, U'.') == 0;
+            })) << stray_cells(term, opening, rows, U'.')
+                << " stray cells; row 0: " << term.text(0, 0, 80) << "\nrow 3: " << term.text(3, 0, 80)
+                << "\nrow 4: " << term.text(4, 0, 80);
+        }
+        testing_pc::expect_escape_ends_quietly(term);
     }
-    testing_pc::expect_escape_ends_quietly(term);
 }
 
 TEST(WindowSizePty, EscapeDuringTheNoteEndsQuietly) {

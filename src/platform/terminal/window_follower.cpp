@@ -81,7 +81,12 @@ void window_follower::answered(cursor_position at) {
 // copy of them beside it; while the note shows, nothing is moved, and a window that grows back
 // brings the screen back itself.
 bool window_follower::follow(std::string& out) {
-    if (!answer_) return true;
+    if (!answer_) {
+        // No answer in time (a terminal that never gives one, or a slow link): a change of height may
+        // have moved the rows anywhere, and what is left of them must not show beside the repaint.
+        if (asked_in_.rows != parked_.window.rows) lost_track();
+        return true;
+    }
     const cursor_position at = *std::exchange(answer_, std::nullopt);
     const shape then = asked_in_;
     const int moved = at.row - parked_.row;

@@ -52,8 +52,9 @@ public:
     microseconds answer_deadline() const { return question_.deadline(); }
     // The terminal said where the cursor is; ignored unless it answers the latest question.
     void answered(cursor_position at);
-    // With the answer in: the bytes that scroll back what the change of height moved. False when the
-    // answer shows the window has changed again, though no resize has been told yet.
+    // With the answer in: the bytes that scroll back what the change of height moved; without it,
+    // every row is cleared before the repaint when the height changed. False when the answer shows
+    // the window has changed again, though no resize has been told yet.
     bool follow(std::string& out);
 
 private:
