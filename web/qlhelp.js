@@ -629,6 +629,7 @@
       api.runs++;
       last = null;
       again.hidden = true;
+      element.removeAttribute('aria-disabled');
       say('Settings: ' + settingsName + '.');
       const run = new Run(module, settings, (frame, written) => {
         if (api.timing.firstPresent === undefined) api.timing.firstPresent = performance.now();
@@ -640,6 +641,8 @@
         } else {
           say('The viewer has ended; its last screen stays as it was. ');
         }
+        // The list stays as the screen shows it, but no longer answers: a screen reader says so.
+        element.setAttribute('aria-disabled', 'true');
         again.hidden = false;
         again.focus();
       });

@@ -812,12 +812,19 @@ test('Escape ends the viewer, the last screen stays and the page offers to start
   assert.equal(await page.evaluate('qlhelp.run.status'), 0);
   assert.equal(await page.evaluate('document.getElementById("again").hidden'), false);
   assert.equal(await page.evaluate('document.activeElement.id'), 'again');
+  // A screen reader is told the list no longer answers; and so that it is told, the list still takes the focus.
+  const list = async () => (await accessibilityTree(page)).nodes.find((n) => n.role?.value === 'listbox');
+  const tree = await accessibilityTree(page);
+  assert.equal(tree.property(await list(), 'disabled'), true, 'the ended list is unavailable');
+  assert.equal(tree.property(await list(), 'focusable'), true);
   // Keys after the end change nothing; starting again gives the opening screen.
   await give(page, key('down'));
   assertSameScreen(await frame(page), want.screens[2], 'after the end');
   await page.evaluate('document.getElementById("again").click()');
   assert.equal(await idleState(page), 'idle');
   assertSameScreen(await frame(page), expectedScreens([]).screens[0], 'started again');
+  assert.equal(tree.property(await list(), 'disabled'), undefined, 'started again, the list answers');
+  assert.equal(await page.evaluate('document.activeElement.id'), 'screen', 'and has the keyboard');
   await noProblems(page);
 });
 
