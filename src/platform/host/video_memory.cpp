@@ -4,23 +4,6 @@
 
 namespace platform::host {
 
-int video_memory::index_of(std::uint16_t segment) {
-    switch (segment) {
-        case colour_segment: return 0;
-        case mono_segment: return 1;
-        case graphics_segment: return 2;
-        default: return -1;
-    }
-}
-
-video_memory::segment_memory* video_memory::writable(std::uint16_t segment) {
-    const int index = index_of(segment);
-    if (index < 0) return nullptr;
-    std::unique_ptr<segment_memory>& memory = segments_[static_cast<std::size_t>(index)];
-    if (!memory) make(memory);
-    return memory.get();
-}
-
 // Apart from the lookup, so that a store, which is nearly every call, stays small enough to inline.
 void video_memory::make(std::unique_ptr<segment_memory>& memory) { memory = std::make_unique<segment_memory>(); }
 
@@ -34,27 +17,9 @@ const video_memory::segment_memory& video_memory::untouched() {
     return zeros;
 }
 
-void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
-    if (word_index < cells) {
-        memory.page0[word_index] = word;
-        memory.written[word_index] = 1;
-    } else {
-        store_beyond(memory, word_index, word);
-    }
-    ++generation_;
-}
-
 void video_memory::store_beyond(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
     if (!memory.beyond) memory.beyond = std::make_unique<segment_memory::rest_of_segment>();
     (*memory.beyond)[word_index - cells] = word;
-}
-
-void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-    // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
-    if ((offset & 1) != 0 || offset >= segment_bytes) return;
-    segment_memory* memory = writable(segment);
-    if (memory == nullptr) return;
-    store(*memory, static_cast<std::uint16_t>(offset / 2), word);
 }
 
 std::uint16_t video_memory::peek16(std::uint16_t segment, std::uint16_t offset) const {

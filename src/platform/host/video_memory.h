@@ -93,4 +93,41 @@ private:
     std::uint32_t generation_ = 0;
 };
 
+// The stores, nearly every call the viewer makes, inline where the back-ends forward them.
+
+inline int video_memory::index_of(std::uint16_t segment) {
+    switch (segment) {
+        case colour_segment: return 0;
+        case mono_segment: return 1;
+        case graphics_segment: return 2;
+        default: return -1;
+    }
+}
+
+inline video_memory::segment_memory* video_memory::writable(std::uint16_t segment) {
+    const int index = index_of(segment);
+    if (index < 0) return nullptr;
+    std::unique_ptr<segment_memory>& memory = segments_[static_cast<std::size_t>(index)];
+    if (!memory) make(memory);
+    return memory.get();
+}
+
+inline void video_memory::store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
+    if (word_index < cells) {
+        memory.page0[word_index] = word;
+        memory.written[word_index] = 1;
+    } else {
+        store_beyond(memory, word_index, word);
+    }
+    ++generation_;
+}
+
+inline void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
+    // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
+    if ((offset & 1) != 0 || offset >= segment_bytes) return;
+    segment_memory* memory = writable(segment);
+    if (memory == nullptr) return;
+    store(*memory, static_cast<std::uint16_t>(offset / 2), word);
+}
+
 }  // namespace platform::host
