@@ -557,6 +557,8 @@
       toCp437 = (character) => codes.get(character);
       screen = new Screen(element, glyphs);
       reading = new Reading(element, region, note, glyphs, chooseTopic);
+      // Hidden until there is a page to read in it: without the script it would be an empty landmark.
+      region.hidden = false;
       // Only now is there a screen to take the keyboard: without the script there is nothing to focus.
       element.tabIndex = 0;
       // While the page is still being read it has not been laid out, and anything that knows the window's

@@ -868,12 +868,14 @@ test('without JavaScript, without WebAssembly, or index.html from disk: a plain 
   assert.match(await noScript.evaluate('document.body.innerText'), /needs JavaScript/);
   assert.doesNotMatch(await noScript.evaluate('document.body.innerText'), /Starting the viewer|Settings file/, 'no promise the page cannot keep');
   assert.equal(await noScript.evaluate('document.getElementById("screen").tabIndex'), -1, 'no empty screen to Tab to');
+  assert.deepEqual((await accessibilityTree(noScript)).nodes.filter((n) => n.role?.value === 'region'), [], 'no empty region for the page');
   await noProblems(noScript);
 
   const noWasm = await browser.newPage();
   await noWasm.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
   await noWasm.navigate(pageFile(releaseBuild));
   assert.match(await noWasm.evaluate('document.getElementById("status").textContent'), /cannot run WebAssembly/);
+  assert.deepEqual((await accessibilityTree(noWasm)).nodes.filter((n) => n.role?.value === 'region'), [], 'no empty region for the page');
   await noProblems(noWasm);
 
   const fromDisk = await browser.newPage();
