@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/host/decimal.h"
+
 namespace platform::host {
 
 namespace {
@@ -18,28 +20,13 @@ constexpr std::array<std::string_view, 5> wordings = {
 };
 static_assert(least_columns == 80 && least_rows == 24, "the wordings name the least size");
 
-// Without printf's machinery, which a small build would otherwise carry for this alone.
-void append_decimal(std::string& out, int n) {
-    if (n < 0) {
-        out.push_back('-');
-        n = -n;
-    }
-    char digits[12];
-    int size = 0;
-    do {
-        digits[size++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (size > 0) out.push_back(digits[--size]);
-}
-
 }  // namespace
 
 std::string size_note_text(int columns, int rows) {
     std::string size;
-    append_decimal(size, columns);
+    append_decimal(size, std::max(columns, 0));
     size.push_back('x');
-    append_decimal(size, rows);
+    append_decimal(size, std::max(rows, 0));
     std::string line;
     for (const std::string_view wording : wordings) {
         line.clear();

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/terminal/decimal.h"
+#include "platform/host/decimal.h"
 
 namespace platform::terminal {
 
@@ -367,7 +367,7 @@ void capability_template::append_pieces(std::string& out, int first, int second)
         }
         const int n = number_of(p, first, second);
         if (p.as_char) out += static_cast<char>((n & 0xFF) == 0 ? 0x80 : n & 0xFF);
-        else if (n >= 0) append_decimal(out, n);
+        else if (n >= 0) host::append_decimal(out, n);
         else format(out, "%d", n);
     }
 }
@@ -397,7 +397,7 @@ void capability_template::append(std::string& out, int first, int second) const 
                 break;
             case op::output_decimal: {
                 const int n = pop();
-                if (n >= 0) append_decimal(out, n);
+                if (n >= 0) host::append_decimal(out, n);
                 else format(out, "%d", n);
                 break;
             }

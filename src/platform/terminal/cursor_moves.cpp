@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/host/decimal.h"
 #include "platform/terminal/byte_count.h"
-#include "platform/terminal/decimal.h"
 
 namespace platform::terminal {
 
@@ -53,10 +53,10 @@ void cursor_moves::write_cup(int row, int column, Out& out) const {
     if (caps_.move_cursor) append_filled(caps_.move_cursor, out, row, column);
     if (out.size() != before) return;
     out += "\x1b[";
-    append_decimal(out, row + 1);
+    host::append_decimal(out, row + 1);
     if (column > 0) {
         out += ';';
-        append_decimal(out, column + 1);
+        host::append_decimal(out, column + 1);
     }
     out += 'H';
 }

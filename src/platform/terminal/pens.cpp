@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/host/decimal.h"
 #include "platform/terminal/byte_count.h"
-#include "platform/terminal/decimal.h"
 
 namespace platform::terminal {
 
@@ -116,7 +116,7 @@ void pens::write_change(int from_attr, int attr, Out& out) const {
     const auto parameter = [&](int n) {
         if (!first) out += ';';
         first = false;
-        append_decimal(out, n);
+        host::append_decimal(out, n);
     };
     if (to.bold && !from.bold) parameter(1);
     if (to.underline && !from.underline) parameter(4);
