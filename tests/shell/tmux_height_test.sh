@@ -2,7 +2,8 @@
 # The viewer under tmux, with a shell's history above it, while the window changes height and stays
 # large enough: tmux pushes rows out at the top when it shrinks and brings history back down when it
 # grows. Afterwards the viewer's screen is where it drew it, and no copy of its text is left above or
-# below it.
+# below it. Each change apart enough for the viewer to ask where the cursor went; once the window is
+# back at its tallest, tmux has brought back all it took, and the history above holds no copy either.
 # Usage: tmux_height_test.sh PATH_TO_QLHELP
 set -eu
 binary=$1
@@ -26,11 +27,15 @@ in_place() {
     [ "$(grep -c 'Extended HELP' "$work/now")" = 1 ] || return 1
 }
 wait_for in_place || fail "the opening screen is not whole"
-for size in 26 36 25 33 30; do
+for size in 26 36 25 33 30 24 36; do
     tmux_ resize-window -x 100 -y "$size"
-    sleep 0.3
+    sleep 0.6
     wait_for in_place || { cat "$work/now" >&2; fail "after the change to 100x$size the screen is not where the viewer drew it"; }
 done
+# The shell's numbers alone, all of them.
+tmux_ capture-pane -p -S - -E -1 >"$work/history"
+! grep -n '[^0-9 ]' "$work/history" >&2 || fail "the history above the window holds a copy of the screen"
+for line in 1 50 70; do grep -qx "$line" "$work/history" || fail "line $line of the shell's history is gone"; done
 
 tmux_ send-keys Escape
 wait_for test -s "$work/status" || fail "Escape did not end the program"

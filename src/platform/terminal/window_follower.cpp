@@ -1,6 +1,7 @@
 #include "platform/terminal/window_follower.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr std::string_view colours_reset = "\x1b[0m";
 constexpr std::string_view reverse_index = "\x1bM";  // on the top row: everything one row down
+
+// The cursor's row and `count` below it deleted, the rows under them moving up: unlike a line feed
+// on the last row, nothing goes into the terminal's history.
+std::string delete_lines(int count) { return "\x1b[" + std::to_string(count) + "M"; }
 
 }  // namespace
 
@@ -62,6 +67,8 @@ void window_follower::park(std::string& out) {
 void window_follower::lost_track() {
     displacement_ = 0;
     clear_window_ = true;
+    // What the terminal took into its history meanwhile is not known: what it brings back goes back.
+    taken_ = 0;
 }
 
 bool window_follower::ask(microseconds now) {
@@ -108,9 +115,19 @@ bool window_follower::follow(std::string& out) {
     if (note_shows() || displacement_ == 0) return true;
     out += colours_reset;  // rows scrolled in take the terminal's own colours
     if (displacement_ > 0) {
-        out += move_cursor_(rows_ - 1, 0);
-        out.append(static_cast<std::size_t>(displacement_), '\n');
+        // The rows brought back above the screen: nearest it, those the terminal took from the
+        // screen's top when it shrank, which are deleted, since scrolling would put them into the
+        // history again, a copy there for good; above them, older history, which goes back there.
+        const int copies = std::min(displacement_, taken_);
+        taken_ -= copies;
+        if (copies > 0) out += move_cursor_(displacement_ - copies, 0) + delete_lines(copies);
+        if (displacement_ > copies) {
+            out += move_cursor_(rows_ - 1, 0);
+            out.append(static_cast<std::size_t>(displacement_ - copies), '\n');
+        }
     } else {
+        const int up = -displacement_;
+        taken_ = taken_ > std::numeric_limits<int>::max() - up ? std::numeric_limits<int>::max() : taken_ + up;
         out += move_cursor_(0, 0);
         for (int i = 0; i < -displacement_; ++i) out += reverse_index;
     }

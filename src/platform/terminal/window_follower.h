@@ -78,7 +78,10 @@ private:
     cursor_question question_;
     shape asked_in_;  // the window's size when the latest question was asked
     std::optional<cursor_position> answer_;
-    int displacement_ = 0;       // how many rows below where they were drawn the terminal shows them
+    int displacement_ = 0;  // how many rows below where they were drawn the terminal shows them
+    // How many of the screen's rows the terminal has taken into its history at the top, shrinking,
+    // and not brought back yet (after a storm, not known: none).
+    int taken_ = 0;
     bool clear_window_ = false;  // where the rows went is not known: every row is cleared
 };
 
