@@ -118,6 +118,11 @@ case " $* " in
     echo Abort.
     exit 1 ;;
 esac
+# as debconf does on a system without apt-utils, unless its warnings are off
+case " $* " in
+  *" install -y "*) [ "${DEBCONF_NOWARNINGS:-}" = yes ] ||
+    echo "debconf: delaying package configuration, since apt-utils is not installed" >&2 ;;
+esac
 STUB
 chmod +x "$work/root/"*
 while IFS=: read -r count fetch disk time; do
@@ -126,6 +131,7 @@ while IFS=: read -r count fetch disk time; do
     PATH="$work/root:$PATH" "$src/scripts/install-deps" test >"$work/log" 2>&1 ||
     { cat "$work/log" >&2; fail "install-deps test as root failed"; }
   shown=${fetch%%/*}
+  [ "$(wc -l <"$work/log")" -eq 1 ] || { cat "$work/log" >&2; fail "install-deps as root says more than its one line"; }
   grep -qx "qlhelp: installing $count Debian packages with apt-get (without their recommendations), $shown to fetch and $disk on disk, $time at 10 MB/s: libvterm-dev tmux" \
     "$work/log" || { cat "$work/log" >&2; fail "install-deps does not say what apt installs ($count, $fetch, $disk)"; }
   grep -q "install -y -qq --no-install-recommends libvterm-dev tmux" "$work/apt.log" ||
