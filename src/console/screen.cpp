@@ -6,17 +6,26 @@ namespace {
 std::uint8_t byte(int value) { return static_cast<std::uint8_t>(value); }
 }  // namespace
 
-void screen::put_cell(bool highlight, std::uint8_t character, int column, int row) {
+std::uint16_t screen::cell_attribute(bool highlight) const {
     const color_settings& colours = settings_.colours;
     const unsigned background = highlight ? colours.highlight_background : colours.background;
-    const auto word = static_cast<std::uint16_t>(character | colours.foreground << 8 | background << 12);
+    return static_cast<std::uint16_t>(colours.foreground << 8 | background << 12);
+}
+
+void screen::put_cell(bool highlight, std::uint8_t character, int column, int row) {
     const auto offset = static_cast<std::uint16_t>(row * 160 + column * 2);
-    pc_.poke16(env_.video_segment(), offset, word);
+    pc_.poke16(env_.video_segment(), offset, static_cast<std::uint16_t>(character | cell_attribute(highlight)));
 }
 
 void screen::write_run(std::string_view text, int column, int row, bool highlight) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        put_cell(highlight, static_cast<std::uint8_t>(text[i]), column + static_cast<int>(i), row);
+    // The segment and the colours are the same for the whole run: read once, not after every store.
+    const std::uint16_t segment = env_.video_segment();
+    const std::uint16_t attribute = cell_attribute(highlight);
+    auto offset = static_cast<std::uint16_t>(row * 160 + column * 2);
+    for (const char c : text) {
+        pc_.poke16(segment, offset, static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) | attribute));
+        offset = static_cast<std::uint16_t>(offset + 2);
+    }
 }
 
 void screen::write_text(std::string_view text, int column, int row) { write_run(text, column, row, false); }

@@ -64,6 +64,8 @@ public:
 
 private:
     void write_run(std::string_view text, int column, int row, bool highlight);
+    // The attribute byte of a cell in the settings' colours, above the character.
+    std::uint16_t cell_attribute(bool highlight) const;
 
     platform::pc& pc_;
     const environment& env_;

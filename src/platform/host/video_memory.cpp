@@ -17,6 +17,14 @@ const video_memory::segment_memory& video_memory::untouched() {
     return zeros;
 }
 
+void video_memory::poke16_rest(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
+    // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
+    if ((offset & 1) != 0 || offset >= segment_bytes) return;
+    segment_memory* memory = writable(segment);
+    if (memory == nullptr) return;
+    store(*memory, static_cast<std::uint16_t>(offset / 2), word);
+}
+
 void video_memory::store_beyond(segment_memory& memory, std::uint16_t word_index, std::uint16_t word) {
     if (!memory.beyond) memory.beyond = std::make_unique<segment_memory::rest_of_segment>();
     (*memory.beyond)[word_index - cells] = word;

@@ -86,6 +86,7 @@ private:
     static const segment_memory& untouched();
     void store(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
     static void store_beyond(segment_memory& memory, std::uint16_t word_index, std::uint16_t word);
+    void poke16_rest(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
 
     std::uint8_t mode_;
     std::array<cursor_position, pages> cursors_{};
@@ -123,11 +124,18 @@ inline void video_memory::store(segment_memory& memory, std::uint16_t word_index
 }
 
 inline void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-    // Odd offsets and offsets past the emulated pages land nowhere; the viewer never makes them.
-    if ((offset & 1) != 0 || offset >= segment_bytes) return;
-    segment_memory* memory = writable(segment);
-    if (memory == nullptr) return;
-    store(*memory, static_cast<std::uint16_t>(offset / 2), word);
+    // Nearly every store is to a cell of page 0 of a segment already made: that one is done here,
+    // with nothing to call, and the rest out of line.
+    const int index = index_of(segment);
+    if (index >= 0 && offset < cells * 2 && (offset & 1) == 0) {
+        if (segment_memory* memory = segments_[static_cast<std::size_t>(index)].get(); memory != nullptr) {
+            memory->page0[offset / 2] = word;
+            memory->written[offset / 2] = 1;
+            ++generation_;
+            return;
+        }
+    }
+    poke16_rest(segment, offset, word);
 }
 
 }  // namespace platform::host

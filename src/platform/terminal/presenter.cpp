@@ -119,11 +119,12 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         // cells before the row's first change.
         const int first_change = next_dirty(r, 0);
         if (first_change >= screen_columns) continue;
-        for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) r.look[c] = look_of(r.target[c]);
         bool any = false;
         for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) {
+            const std::uint32_t look = look_of(r.target[c]);
+            r.look[c] = look;
             if (r.dirty[c] == 0) continue;
-            if (shown_[first + c] != 0 && look_of(shadow_[first + c]) == r.look[c]) r.dirty[c] = 0;
+            if (shown_[first + c] != 0 && look_of(shadow_[first + c]) == look) r.dirty[c] = 0;
             else any = true;
         }
         if (!any) continue;
