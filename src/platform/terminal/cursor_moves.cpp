@@ -167,7 +167,7 @@ cursor_moves::horizontal_plan cursor_moves::plan_horizontal(int from_column, int
 }
 
 cursor_moves::horizontal_plan cursor_moves::known_horizontal(int from_column, int column) const {
-    constexpr std::uint8_t no_way = 0xFF;
+    constexpr std::uint8_t no_way = horizontal_no_way;
     const auto from = static_cast<std::size_t>(from_column + 1);
     const std::size_t at = from * host::text_columns + static_cast<std::size_t>(column);
     if (!horizontal_cleared_[from]) {
@@ -246,7 +246,7 @@ void cursor_moves::append(int from_row, int from_column, int row, int column, st
     write_move(plan(from_row, from_column, row, column), from_row, from_column, row, column, out);
 }
 
-int cursor_moves::cost(int from_row, int from_column, int row, int column) const {
+int cursor_moves::planned_cost(int from_row, int from_column, int row, int column) const {
     if (from_row == row && from_row >= 0) {
         if (from_column == column && column >= 0) return 0;
         const horizontal_plan along = known_horizontal(from_column, column);

@@ -20,7 +20,18 @@ public:
     // Appends the shortest move from (from_row, from_column) to (row, column); a -1 in the first
     // place means the cursor's row or column is not known. Nothing when it is there already.
     void append(int from_row, int from_column, int row, int column, std::string& out) const;
-    int cost(int from_row, int from_column, int row, int column) const;
+    int cost(int from_row, int from_column, int row, int column) const {
+        // A move along the row whose ways are planned already, as the presenter asks for again and
+        // again while it weighs a row's runs: answered here, with nothing to call.
+        if (from_row == row && from_row >= 0 && from_column != column) {
+            const auto from = static_cast<std::size_t>(from_column + 1);
+            const std::uint8_t by_cup = cup_size_[static_cast<std::size_t>(row * host::text_columns + column)];
+            const std::uint8_t along = horizontal_size_[from * host::text_columns + static_cast<std::size_t>(column)];
+            if (by_cup != 0 && horizontal_cleared_[from] && along != 0)
+                return along != horizontal_no_way && along - 1 < by_cup ? along - 1 : by_cup;
+        }
+        return planned_cost(from_row, from_column, row, column);
+    }
 
     // The terminal's height (0: not known). A line feed scrolls on the last row, so it is a move
     // only to the rows above that, and only where the height is known.
@@ -52,6 +63,7 @@ private:
     horizontal_plan plan_horizontal(int from_column, int column) const;
     horizontal_plan known_horizontal(int from_column, int column) const;  // planned once per pair
     move_plan plan(int from_row, int from_column, int row, int column) const;
+    int planned_cost(int from_row, int from_column, int row, int column) const;
     bool down_possible(int row) const;
 
     template <typename Out>
@@ -84,6 +96,7 @@ private:
     // (0: not yet known; 255: no way, or none that short), and its way. The presenter asks for these
     // again and again while it weighs a row's runs, and every move between rows ends in one. Left
     // uncleared until a move from that column is first asked for: most columns never start one.
+    static constexpr std::uint8_t horizontal_no_way = 0xFF;
     static constexpr std::size_t horizontal_pairs = (host::text_columns + 1) * host::text_columns;
     mutable std::array<std::uint8_t, horizontal_pairs> horizontal_size_;
     mutable std::array<std::uint8_t, horizontal_pairs> horizontal_way_;

@@ -45,16 +45,15 @@ std::uint32_t presenter::look_of(std::uint16_t word) const {
     return (base & ~shows_character) | glyphs_.look(word & 0xFF);
 }
 
-// The lengths of ech and of rep after its character, worked out without writing them: 0 where the
-// terminal has no such capability.
-int presenter::ech_size(int count) const {
+// Worked out once per count, without writing them.
+int presenter::measure_ech(int count) const {
     std::uint8_t& size = ech_size_[static_cast<std::size_t>(count)];
     if (size == 0 && caps_.erase_chars)
         size = static_cast<std::uint8_t>(std::min<std::size_t>(caps_.erase_chars.size(count) + 1, 255));
     return size > 0 ? size - 1 : 0;
 }
 
-int presenter::rep_tail_size(int count) const {
+int presenter::measure_rep_tail(int count) const {
     std::uint8_t& size = rep_tail_size_[static_cast<std::size_t>(count)];
     if (size == 0 && repeat_ok_)
         size = static_cast<std::uint8_t>(std::min<std::size_t>(caps_.repeat_char.size('x', count), 255));
@@ -358,11 +357,9 @@ void presenter::emit_chunk(const row_cells& r, int column, const chunk& c, std::
             else out += caps_.clear_to_eol;
             break;
     }
-    for (int column_done = column; column_done < c.end; ++column_done) {
-        const auto cell = static_cast<std::size_t>(r.row * screen_columns + column_done);
-        shadow_[cell] = r.target[static_cast<std::size_t>(column_done)];
-        shown_[cell] = 1;
-    }
+    const auto first = static_cast<std::size_t>(r.row * screen_columns + column);
+    std::copy_n(r.target.begin() + column, count, shadow_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(first), count, std::uint8_t{1});
 }
 
 void presenter::put_cell(std::uint16_t word, std::string& out) {

@@ -83,8 +83,17 @@ private:
     std::uint32_t look_of(std::uint16_t word) const;
     const pen& pen_of(std::uint16_t word) const { return pens_.of(word >> 8); }
 
-    int ech_size(int count) const;
-    int rep_tail_size(int count) const;
+    // The lengths of ech and of rep after its character: 0 where the terminal has no such capability.
+    int ech_size(int count) const {
+        const std::uint8_t size = ech_size_[static_cast<std::size_t>(count)];
+        return size > 0 ? size - 1 : measure_ech(count);
+    }
+    int rep_tail_size(int count) const {
+        const std::uint8_t size = rep_tail_size_[static_cast<std::size_t>(count)];
+        return size > 0 ? size - 1 : measure_rep_tail(count);
+    }
+    int measure_ech(int count) const;
+    int measure_rep_tail(int count) const;
 
     // A look is the pen's key above the glyph's look; this bit, in attr_look_ only, says that the
     // glyph is the character's (and not the blank every character shows as in that pen).
