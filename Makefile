@@ -175,7 +175,7 @@ test-web: web
 	$(call web_page,$(WEB_TEST_BUILD),-DQLHELP_WEB_ASSERTS=ON)
 	@cmake -S . -B $(BUILD) -G Ninja -DQLHELP_BUILD_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target web_screens
-	node --experimental-websocket --test-reporter=spec tests/web/page.test.js --test-build $(WEB_TEST_BUILD) --build $(WEB_BUILD) \
+	node --test-reporter=spec tests/web/page.test.js --test-build $(WEB_TEST_BUILD) --build $(WEB_BUILD) \
 	  --screens $(BUILD)/tests/web/web_screens --source web
 
 # A quick look: the page on http://127.0.0.1:$(WEB_PORT)/ until Ctrl-C.

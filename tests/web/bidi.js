@@ -1,11 +1,12 @@
 // A small driver for headless Firefox over WebDriver BiDi (--remote-debugging-port: the browser says on
-// stderr where its WebSocket listens). Node 20 has a WebSocket only with --experimental-websocket; no
-// package is needed. Its pages answer as tests/web/cdp.js's do: navigate, evaluate, key, mouse.
+// stderr where its WebSocket listens), through the tests' own WebSocket client, which any Node from 18
+// on runs without a flag; no package is needed. Its pages answer as tests/web/cdp.js's do: navigate, evaluate, key, mouse.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { connect } = require('./websocket');
 
 const FIREFOX = process.env.QLHELP_FIREFOX || ['/usr/bin/firefox-esr', '/usr/bin/firefox'].find((f) => fs.existsSync(f));
 
@@ -26,11 +27,10 @@ const SHIFT = '\uE008';
 const BUTTONS = { left: 0, middle: 1, right: 2 };
 
 class Firefox {
-  static available() { return Boolean(FIREFOX) && typeof WebSocket === 'function'; }
+  static available() { return Boolean(FIREFOX); }
 
   static async launch() {
     if (!FIREFOX) throw new Error('Firefox is missing: install the Debian package firefox-esr (scripts/install-deps web)');
-    if (typeof WebSocket !== 'function') throw new Error('this Node has no WebSocket: run it with --experimental-websocket');
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qlhelp-firefox-'));
     fs.writeFileSync(path.join(profile, 'user.js'),
       Object.entries(PREFERENCES).map(([k, v]) => 'user_pref(' + JSON.stringify(k) + ', ' + JSON.stringify(v) + ');\n').join(''));
@@ -46,8 +46,7 @@ class Firefox {
       });
       child.on('exit', () => { clearTimeout(timer); reject(new Error('Firefox ended: ' + stderr)); });
     });
-    const socket = new WebSocket(address + '/session');
-    await new Promise((resolve, reject) => { socket.onopen = resolve; socket.onerror = () => reject(new Error('no WebSocket to Firefox')); });
+    const socket = await connect(address + '/session');
     const browser = new Firefox(child, profile, socket);
     await browser.send('session.new', { capabilities: { alwaysMatch: { acceptInsecureCerts: false } } });
     await browser.send('session.subscribe', { events: ['log.entryAdded', 'network.beforeRequestSent'] });
