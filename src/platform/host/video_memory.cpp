@@ -46,12 +46,19 @@ void video_memory::scroll_up(std::uint8_t lines, std::uint8_t attribute, std::ui
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     const std::uint16_t blank = static_cast<std::uint16_t>(attribute << 8 | 0x20);
     const int width = r - left + 1;
+    std::ptrdiff_t blank_row = -1;  // the first row blanked, which the rows below it copy
     for (int row = top; row <= b; ++row) {
         // Row by row, as the BIOS moves them: each cell of the window stored once, and counted.
         const std::ptrdiff_t to = row * columns + left;
         const int from = row + shift;
-        if (from <= b) std::copy_n(memory.page0.begin() + from * columns + left, width, memory.page0.begin() + to);
-        else std::fill_n(memory.page0.begin() + to, width, blank);
+        if (from <= b) {
+            std::copy_n(memory.page0.begin() + from * columns + left, width, memory.page0.begin() + to);
+        } else if (blank_row < 0) {
+            std::fill_n(memory.page0.begin() + to, width, blank);
+            blank_row = to;
+        } else {
+            std::copy_n(memory.page0.begin() + blank_row, width, memory.page0.begin() + to);
+        }
         std::fill_n(memory.written.begin() + to, width, std::uint8_t{1});
         generation_ += static_cast<std::uint32_t>(width);
     }
