@@ -118,12 +118,17 @@ void presenter::render(const std::array<std::uint16_t, screen_cells>& cells,
         // cells before the row's first change.
         const int first_change = next_dirty(r, 0);
         if (first_change >= screen_columns) continue;
+        // A written cell that has not changed shows the look the terminal shows: the one kept with the
+        // shadow. Nothing reads the look of a cell never written.
         bool any = false;
         for (auto c = static_cast<std::size_t>(first_change); c < screen_columns; ++c) {
+            if (r.dirty[c] == 0) {
+                if (r.written[c] != 0) r.look[c] = shadow_look_[first + c];
+                continue;
+            }
             const std::uint32_t look = look_of(r.target[c]);
             r.look[c] = look;
-            if (r.dirty[c] == 0) continue;
-            if (shown_[first + c] != 0 && look_of(shadow_[first + c]) == look) r.dirty[c] = 0;
+            if (shown_[first + c] != 0 && shadow_look_[first + c] == look) r.dirty[c] = 0;
             else any = true;
         }
         if (!any) continue;
@@ -168,6 +173,7 @@ int presenter::send_literal_run(row_cells& r, int column, std::string& out) {
         if (g.size == 1) out.push_back(g.bytes[0]);
         else out.append(g.bytes.data(), g.size);
         shadow_[row_start + c] = word;
+        shadow_look_[row_start + c] = r.look[c];
         shown_[row_start + c] = 1;
         ++c;
     }
@@ -216,7 +222,7 @@ int presenter::gap_rewrite_cost(const row_cells& r, int from, int to, int limit)
         const auto c = static_cast<std::size_t>(column);
         const auto cell = static_cast<std::size_t>(r.row * screen_columns + column);
         const std::uint16_t word = r.target[c];
-        if (r.written[c] == 0 || shown_[cell] == 0 || look_of(shadow_[cell]) != r.look[c]) return limit;
+        if (r.written[c] == 0 || shown_[cell] == 0 || shadow_look_[cell] != r.look[c]) return limit;
         cost += pens_.change_cost(attr, word >> 8);
         attr = word >> 8;
         const glyph& g = glyph_of(word);
@@ -359,6 +365,7 @@ void presenter::emit_chunk(const row_cells& r, int column, const chunk& c, std::
     }
     const auto first = static_cast<std::size_t>(r.row * screen_columns + column);
     std::copy_n(r.target.begin() + column, count, shadow_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy_n(r.look.begin() + column, count, shadow_look_.begin() + static_cast<std::ptrdiff_t>(first));
     std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(first), count, std::uint8_t{1});
 }
 

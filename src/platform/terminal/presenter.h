@@ -108,7 +108,8 @@ private:
     int terminal_columns_ = 0;
     int terminal_rows_ = 0;
     std::array<std::uint16_t, screen_cells> shadow_{};
-    std::array<std::uint8_t, screen_cells> shown_{};  // the terminal shows shadow_ at this cell
+    std::array<std::uint8_t, screen_cells> shown_{};         // the terminal shows shadow_ at this cell
+    std::array<std::uint32_t, screen_cells> shadow_look_{};  // the look of shadow_, kept as it is written
     // The lengths of ech and of rep's tail for each count, plus one; 0: not yet known.
     mutable std::array<std::uint8_t, screen_columns + 1> ech_size_{};
     mutable std::array<std::uint8_t, screen_columns + 1> rep_tail_size_{};
