@@ -323,13 +323,17 @@ presenter::chunk presenter::choose_chunk(const row_cells& r, int column) const {
         const int end = ends[i];
         if (i > 0 && end == ends[i - 1]) continue;  // the same end again weighs the same: it could not win
         const int count = end - column;
+        // What is left after a choice costs nothing or more, so a choice that costs no less than the
+        // best so far before it is not weighed further.
         if (repeat_ok_ && g.repeatable && count >= 2) {
             const int cost = setup + g.size + rep_tail_size(count);
-            consider(form::repeat, end, cursor_after(end), cost + rest(end, cursor_after(end)));
+            if (cost < best.cost) consider(form::repeat, end, cursor_after(end), cost + rest(end, cursor_after(end)));
         }
         // Erased cells take the pen's background only where the terminal has back-colour-erase.
-        if (erasable && ech_size(count) > 0)
-            consider(form::erase, end, column, pen_cost + ech_size(count) + rest(end, column));
+        if (erasable && ech_size(count) > 0) {
+            const int cost = pen_cost + ech_size(count);
+            if (cost < best.cost) consider(form::erase, end, column, cost + rest(end, column));
+        }
     }
     if (erasable && same_end == screen_columns && terminal_columns_ == screen_columns && !caps_.clear_to_eol.empty())
         consider(form::erase_line, screen_columns, column, pen_cost + static_cast<int>(caps_.clear_to_eol.size()));
