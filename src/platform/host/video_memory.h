@@ -97,12 +97,11 @@ private:
 // The stores, nearly every call the viewer makes, inline where the back-ends forward them.
 
 inline int video_memory::index_of(std::uint16_t segment) {
-    switch (segment) {
-        case colour_segment: return 0;
-        case mono_segment: return 1;
-        case graphics_segment: return 2;
-        default: return -1;
-    }
+    // The colour segment first: nearly every run uses it alone.
+    if (segment == colour_segment) return 0;
+    if (segment == mono_segment) return 1;
+    if (segment == graphics_segment) return 2;
+    return -1;
 }
 
 inline video_memory::segment_memory* video_memory::writable(std::uint16_t segment) {
