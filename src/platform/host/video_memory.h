@@ -126,8 +126,8 @@ inline void video_memory::poke16(std::uint16_t segment, std::uint16_t offset, st
     // Nearly every store is to a cell of page 0 of a segment already made: that one is done here,
     // with nothing to call, and the rest out of line.
     const int index = index_of(segment);
-    if (index >= 0 && offset < cells * 2 && (offset & 1) == 0) {
-        if (segment_memory* memory = segments_[static_cast<std::size_t>(index)].get(); memory != nullptr) {
+    if (index >= 0 && offset < cells * 2 && (offset & 1) == 0) [[likely]] {
+        if (segment_memory* memory = segments_[static_cast<std::size_t>(index)].get(); memory != nullptr) [[likely]] {
             memory->page0[offset / 2] = word;
             memory->written[offset / 2] = 1;
             ++generation_;
