@@ -911,8 +911,15 @@ test('Firefox: zoom enlarges the text, and the Mouse Help picture\'s lines join 
   const settle = () => page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
   const plain = await size();
   await page.setViewport(700, 450, 2);
-  await settle();
-  const grown = (await size()) / plain;
+  // Firefox may tell the page of the new size and of the new ratio a few frames apart: the text's size
+  // is read once it has stayed the same for five frames (a second at most).
+  let grown = 0;
+  for (let same = 0, frames = 0; same < 5 && frames < 60; frames++) {
+    await settle();
+    const now = (await size()) / plain;
+    same = now === grown ? same + 1 : 0;
+    grown = now;
+  }
   assert.ok(Math.abs(grown - 2) <= 0.2, 'at 200% the text is ' + grown.toFixed(2) + ' times as large');
   const reader = await browser.newPage();
   for (const scale of [1, 1.25, 1.5, 1.75, 2]) {
