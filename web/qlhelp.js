@@ -578,6 +578,10 @@
     // The tab keeps what it was last fitted at, so that a page reloaded while zoomed stays zoomed.
     let zoom = 1;
     let seen;
+    // A zoom may reach the page as two changes, the size and then the ratio or the other way round (an
+    // emulated one in Firefox does), neither a zoom alone: a change soon after another is also judged
+    // against the window as it was before that one.
+    let prior;
     const kept = (a, b) => Math.abs(a - b) <= Math.max(2, 0.02 * b);
     function zoomed(now, before, zoomBefore) {
       if (now.ratio === before.ratio || !kept(now.width * now.ratio, before.width * before.ratio) ||
@@ -596,7 +600,18 @@
         }
         seen = now;
       }
-      zoom = zoomed(now, seen, zoom);
+      if (now.width !== seen.width || now.height !== seen.height || now.ratio !== seen.ratio) {
+        const at = performance.now();
+        const step = zoomed(now, seen, zoom);
+        const pair = prior && at - prior.at <= 500 ? prior : undefined;
+        prior = { view: seen, zoom, at };
+        if (step !== zoom) {
+          zoom = step;
+        } else if (pair) {
+          const across = zoomed(now, pair.view, pair.zoom);
+          if (across !== pair.zoom) zoom = across;
+        }
+      }
       seen = now;
       try {
         sessionStorage.setItem('qlhelp-fitted', JSON.stringify({ ...now, zoom }));
