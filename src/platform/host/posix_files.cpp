@@ -85,14 +85,7 @@ bool read_only_in_dos_sense(const struct stat& st) { return (st.st_mode & (S_IWU
 }  // namespace
 
 posix_files::~posix_files() {
-    for (int& fd : fds_)
-        if (fd >= 0) ::close(fd);
-}
-
-int* posix_files::slot(std::uint16_t handle) {
-    if (handle < first_handle || handle >= first_handle + max_open) return nullptr;
-    int& fd = fds_[handle - first_handle];
-    return fd >= 0 ? &fd : nullptr;
+    fds_.close_all([](int fd) { ::close(fd); });
 }
 
 dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
@@ -100,10 +93,7 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
     const int access = mode & 7;
     if (access > 2) return dos_failure(dos_code::invalid_access_code);
     const bool for_writing = access != 0;
-    int free_slot = -1;
-    for (int i = 0; i < max_open && free_slot < 0; ++i)
-        if (fds_[static_cast<std::size_t>(i)] < 0) free_slot = i;
-    if (free_slot < 0) return dos_failure(dos_code::no_handle_left);
+    if (fds_.full()) return dos_failure(dos_code::no_handle_left);
 
     // A directory, FIFO, socket or device under the name is refused before it is opened, so that
     // opening never blocks or has a device's side effects; fstat below closes the race.
@@ -130,15 +120,13 @@ dos_answer posix_files::open(std::uint8_t mode, const char* name_z) {
         return dos_failure(dos_code::access_denied);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    fds_[static_cast<std::size_t>(free_slot)] = fd;
-    write_only_[static_cast<std::size_t>(free_slot)] = access == 1;
-    return {false, static_cast<std::uint16_t>(first_handle + free_slot)};
+    return {false, fds_.add(fd, access == 1)};
 }
 
 dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* buffer) {
-    int* fd = slot(handle);
+    int* fd = fds_.find(handle);
     if (fd == nullptr) return dos_failure(dos_code::invalid_handle);
-    if (write_only_[handle - first_handle]) return dos_failure(dos_code::access_denied);  // as DOS answers
+    if (fds_.write_only(handle)) return dos_failure(dos_code::access_denied);  // as DOS answers
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::uint16_t done = 0;
     while (done < count) {
@@ -152,10 +140,9 @@ dos_answer posix_files::read(std::uint16_t handle, std::uint16_t count, void* bu
 }
 
 dos_answer posix_files::close(std::uint16_t handle) {
-    int* fd = slot(handle);
+    int* fd = fds_.find(handle);
     if (fd == nullptr) return dos_failure(dos_code::invalid_handle);
-    const int result = ::close(*fd);
-    *fd = -1;
+    const int result = ::close(fds_.release(fd));
     if (result != 0 && errno != EINTR) return dos_failure(dos_code_from_errno(errno));
     return {false, 0};
 }

@@ -4,10 +4,10 @@
 // anything watching the file that it had changed. The refusals of an open for writing are kept.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/host/dos_answers.h"
+#include "platform/host/dos_handles.h"
 #include "platform/pc.h"
 
 namespace platform::host {
@@ -27,12 +27,7 @@ public:
     dos_answer close(std::uint16_t handle);
 
 private:
-    // DOS hands out 5 and up: 0..4 are the standard devices, which the viewer never opens by name.
-    static constexpr std::uint16_t first_handle = 5;
-    static constexpr int max_open = 15;
-    int* slot(std::uint16_t handle);
-    std::array<int, max_open> fds_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    std::array<bool, max_open> write_only_{};  // opened with DOS access 1: reads are refused
+    dos_handles<int, -1> fds_;
 };
 
 }  // namespace platform::host

@@ -4,9 +4,9 @@
 // refusals: a read-only file, a directory or a device under the name is refused.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "platform/host/dos_handles.h"
 #include "platform/pc.h"
 
 namespace platform::windows {
@@ -26,12 +26,7 @@ public:
     dos_answer close(std::uint16_t handle);
 
 private:
-    // DOS hands out 5 and up: 0..4 are the standard devices, which the viewer never opens by name.
-    static constexpr std::uint16_t first_handle = 5;
-    static constexpr int max_open = 15;
-    void** slot(std::uint16_t handle);
-    std::array<void*, max_open> files_{};  // Win32 handles; null when free
-    std::array<bool, max_open> write_only_{};
+    host::dos_handles<void*, nullptr> files_;  // Win32 handles
 };
 
 }  // namespace platform::windows
