@@ -389,24 +389,31 @@ async function uniformRows(page, reader, clip) {
   return uniformRowsOf(reader, data);
 }
 
-function uniformRowsOf(reader, data) {
+// The result of `measure`, the text of a function of (pixels, width, height), over a screenshot's RGBA
+// pixels (base64 PNG). reader: a page of no policy.
+function measurePixels(reader, data, measure) {
   return reader.evaluate(`new Promise((resolve) => {
     const image = new Image();
     image.onload = () => {
       const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0);
-      const d = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const rows = [];
-      for (let y = 0; y < canvas.height; ++y) {
-        let same = true;
-        for (let x = 1; x < canvas.width && same; ++x) for (let k = 0; k < 3; ++k) same = same && d[(y * canvas.width + x) * 4 + k] === d[y * canvas.width * 4 + k];
-        rows.push(same);
-      }
-      resolve(rows);
+      resolve((${measure})(context.getImageData(0, 0, canvas.width, canvas.height).data, canvas.width, canvas.height));
     };
     image.src = 'data:image/png;base64,${data}';
   })`);
+}
+
+function uniformRowsOf(reader, data) {
+  return measurePixels(reader, data, `(d, width, height) => {
+    const rows = [];
+    for (let y = 0; y < height; ++y) {
+      let same = true;
+      for (let x = 1; x < width && same; ++x) for (let k = 0; k < 3; ++k) same = same && d[(y * width + x) * 4 + k] === d[y * width * 4 + k];
+      rows.push(same);
+    }
+    return rows;
+  }`);
 }
 
 test('the Mouse Help picture\'s vertical lines join from row to row at every scale', async () => {
@@ -470,19 +477,11 @@ test('rows meet without a seam on a scaled display', async () => {
 
 // How many pixels of a screenshot (base64 PNG) differ from the colour [r, g, b]. reader: a page of no policy.
 function inkIn(reader, data, [r, g, b]) {
-  return reader.evaluate(`new Promise((resolve) => {
-    const image = new Image();
-    image.onload = () => {
-      const canvas = Object.assign(document.createElement('canvas'), { width: image.width, height: image.height });
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const d = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - ${r}) + Math.abs(d[i + 1] - ${g}) + Math.abs(d[i + 2] - ${b}) > 40) ++n;
-      resolve(n);
-    };
-    image.src = 'data:image/png;base64,${data}';
-  })`);
+  return measurePixels(reader, data, `(d) => {
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - ${r}) + Math.abs(d[i + 1] - ${g}) + Math.abs(d[i + 2] - ${b}) > 40) ++n;
+    return n;
+  }`);
 }
 
 test('what reaches below a row is not painted over by the row below: an underscore, the picture\'s lines at 12 px', async () => {
